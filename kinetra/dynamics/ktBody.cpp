@@ -189,7 +189,16 @@ bool ktBody::setTransform(ktVec2 position, float angle) {
 
     ktBroadPhase* bp = world->broadPhase.get();
     for (ktShape* s = shapeList; s; s = s->next) {
-        if (!s->synchronize(bp, transform, transform)) {
+        // A shape without a proxy (an unfrozen body brought back) gets one
+        // when its new place lies inside the world box.
+        bool inRange;
+        if (s->proxyId == nullProxy) {
+            s->createProxy(bp, transform);
+            inRange = s->proxyId != nullProxy;
+        } else {
+            inRange = s->synchronize(bp, transform, transform);
+        }
+        if (!inRange) {
             flags |= frozenFlag;
             linearVelocity = ktVec2();
             angularVelocity = 0.0f;
