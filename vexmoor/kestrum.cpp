@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "vexmoor/planet.hpp"
-#include "zq/input/KeySym.hpp"
+#include "zq/input/Input.hpp"
 
 namespace vexmoor {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "zq/input/KeySym.hpp"
+#include "zq/input/Input.hpp"
 #include "zq/numra/core/LinearAlgebra.hpp"
 
 namespace zq::wendel {
