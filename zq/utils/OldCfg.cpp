@@ -2,6 +2,8 @@
 
 #include "zq/utils/Meta.hpp"
 
+#include "cordel/sortedaa.hpp"
+
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -183,20 +185,12 @@ std::string CfgValue::toText() const {
 // ---------------------------------------------------------------- CfgChunk
 
 struct CfgChunk::Index {
-    // Ordered by bytes taken as signed 8-bit values, then by length.
-    struct SignedBytesLess {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const {
-            std::size_t n = std::min(a.size(), b.size());
-            for (std::size_t i = 0; i < n; ++i) {
-                auto x = static_cast<signed char>(a[i]), y = static_cast<signed char>(b[i]);
-                if (x != y)
-                    return x < y;
-            }
-            return a.size() < b.size();
-        }
-    };
-    std::map<std::string, std::vector<std::int32_t>, SignedBytesLess> positions;
+    // Looking a name up does not change the map, but the tree's lookup is not const.
+    mutable cordel::SortedAA<std::string, std::vector<std::int32_t>> positions;
+
+    void add(const std::string& name, std::int32_t position) {
+        positions.lookup(name, cordel::LookupMode::insert)->value.push_back(position);
+    }
 };
 
 CfgChunk::CfgChunk() = default;
@@ -204,9 +198,14 @@ CfgChunk::CfgChunk(CfgChunk&&) noexcept = default;
 CfgChunk& CfgChunk::operator=(CfgChunk&&) noexcept = default;
 CfgChunk::~CfgChunk() = default;
 
-CfgChunk::CfgChunk(const CfgChunk& other)
-    : values_(other.values_), names_(other.names_),
-      index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr) {}
+CfgChunk::CfgChunk(const CfgChunk& other) : values_(other.values_), names_(other.names_) {
+    for (std::uint32_t i = 0; i < fieldCount(); ++i)
+        if (!names_[i].empty()) {
+            if (!index_)
+                index_ = std::make_unique<Index>();
+            index_->add(names_[i], static_cast<std::int32_t>(i));
+        }
+}
 
 CfgChunk& CfgChunk::operator=(const CfgChunk& other) {
     if (this != &other)
@@ -219,7 +218,7 @@ void CfgChunk::addField(std::string name, CfgValueList values) {
     if (!name.empty()) {
         if (!index_)
             index_ = std::make_unique<Index>();
-        index_->positions[name].push_back(position);
+        index_->add(name, position);
     }
     names_.push_back(std::move(name));
     values_.push_back(std::move(values));
@@ -230,10 +229,10 @@ std::uint32_t CfgChunk::count(std::string_view name) const { return static_cast<
 std::span<const std::int32_t> CfgChunk::positions(std::string_view name) const {
     if (!index_)
         return {};
-    auto it = index_->positions.find(name);
-    if (it == index_->positions.end())
+    auto* entry = index_->positions.lookup(std::string(name), cordel::LookupMode::none);
+    if (!entry)
         return {};
-    return it->second;
+    return entry->value;
 }
 
 void CfgChunk::compact() {
@@ -246,8 +245,10 @@ void CfgChunk::compact() {
                 value.asArray().compact();
     }
     if (index_)
-        for (auto& [name, list] : index_->positions)
+        index_->positions.forEachValue([](std::vector<std::int32_t>& list) {
             list.shrink_to_fit();
+            return 0;
+        });
 }
 
 std::string CfgChunk::toText() const {
