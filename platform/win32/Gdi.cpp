@@ -1,30 +1,20 @@
-// Device contexts over X windows. Pixel-format choice and presentation
-// belong to the GLX side, which installs its services at start-up; until
-// then presentation falls back to glXSwapBuffers of the loaded libGL.
+// Device contexts over X windows. Pixel formats and presentation come from
+// the GLX side (PixelFormat.hpp, Glx.hpp).
 
 #include "platform/win32/Display.hpp"
+#include "platform/win32/Glx.hpp"
 #include "platform/win32/Hwnd.hpp"
 #include "platform/win32/NativeApi.hpp"
+#include "platform/win32/PixelFormat.hpp"
 
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 namespace win32 {
 namespace {
 
-PixelFormatServices services;
 DeviceContext screenDC;
 
-::Display* dpy() { return static_cast<::Display*>(xDisplay()); }
-
-void noServices() {
-    setLastError(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid (no GLX pixel formats available).");
-}
-
 } // namespace
-
-void setPixelFormatServices(const PixelFormatServices& s) { services = s; }
-const PixelFormatServices& pixelFormatServices() { return services; }
 
 HDC NativeApi::GetDC(HWND hwnd) {
     if (!hwnd) return &screenDC;
@@ -38,7 +28,7 @@ HDC NativeApi::GetDC(HWND hwnd) {
 int NativeApi::ReleaseDC(HWND, HDC hdc) { return hdc ? 1 : 0; }
 
 int NativeApi::GetDeviceCaps(HDC, int index) {
-    ::Display* display = dpy();
+    auto* display = static_cast<::Display*>(xDisplay());
     if (!display) return 0;
     switch (index) {
     case BITSPIXEL: return keyboard::screenBitsPerPixel();
@@ -49,35 +39,23 @@ int NativeApi::GetDeviceCaps(HDC, int index) {
 }
 
 BOOL NativeApi::SwapBuffers(HDC hdc) {
-    if (services.swap) return services.swap(hdc);
     unsigned long window = xWindowOf(hdc);
-    if (!window) return 0;
-    using SwapFn = void (*)(::Display*, unsigned long);
-    static SwapFn swap = [] {
-        void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL);
-        return gl ? reinterpret_cast<SwapFn>(dlsym(gl, "glXSwapBuffers")) : nullptr;
-    }();
-    if (!swap) return 0;
-    swap(dpy(), window);
+    const glx::EntryPoints& glx = glx::entryPoints();
+    if (!window || !glx.SwapBuffers) return 0;
+    glx.SwapBuffers(xDisplay(), window);
     return 1;
 }
 
 int NativeApi::ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
-    if (services.choose) return services.choose(hdc, pfd);
-    noServices();
-    return 0;
+    return choosePixelFormat(hdc, pfd);
 }
 
 BOOL NativeApi::SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* pfd) {
-    if (services.set) return services.set(hdc, format, pfd);
-    noServices();
-    return 0;
+    return setPixelFormat(hdc, format, pfd);
 }
 
 int NativeApi::DescribePixelFormat(HDC hdc, int format, UINT size, PIXELFORMATDESCRIPTOR* pfd) {
-    if (services.describe) return services.describe(hdc, format, size, pfd);
-    noServices();
-    return 0;
+    return describePixelFormat(hdc, format, size, pfd);
 }
 
 } // namespace win32
