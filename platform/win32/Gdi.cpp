@@ -1,20 +1,26 @@
-// Device contexts over X windows. Pixel formats and presentation come from
-// the GLX side (PixelFormat.hpp, Glx.hpp).
+// Device contexts over X windows. Pixel formats and presentation are the
+// services the GLX side installs at start-up.
 
 #include "platform/win32/Display.hpp"
-#include "platform/win32/Glx.hpp"
 #include "platform/win32/Hwnd.hpp"
 #include "platform/win32/NativeApi.hpp"
-#include "platform/win32/PixelFormat.hpp"
 
 #include <X11/Xlib.h>
 
 namespace win32 {
 namespace {
 
+PixelFormatServices services;
 DeviceContext screenDC;
 
+void noServices() {
+    setLastError(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid (no GLX pixel formats available).");
+}
+
 } // namespace
+
+void setPixelFormatServices(const PixelFormatServices& s) { services = s; }
+const PixelFormatServices& pixelFormatServices() { return services; }
 
 HDC NativeApi::GetDC(HWND hwnd) {
     if (!hwnd) return &screenDC;
@@ -38,24 +44,24 @@ int NativeApi::GetDeviceCaps(HDC, int index) {
     }
 }
 
-BOOL NativeApi::SwapBuffers(HDC hdc) {
-    unsigned long window = xWindowOf(hdc);
-    const glx::EntryPoints& glx = glx::entryPoints();
-    if (!window || !glx.SwapBuffers) return 0;
-    glx.SwapBuffers(xDisplay(), window);
-    return 1;
-}
+BOOL NativeApi::SwapBuffers(HDC hdc) { return services.swap ? services.swap(hdc) : 0; }
 
 int NativeApi::ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
-    return choosePixelFormat(hdc, pfd);
+    if (services.choose) return services.choose(hdc, pfd);
+    noServices();
+    return 0;
 }
 
 BOOL NativeApi::SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* pfd) {
-    return setPixelFormat(hdc, format, pfd);
+    if (services.set) return services.set(hdc, format, pfd);
+    noServices();
+    return 0;
 }
 
 int NativeApi::DescribePixelFormat(HDC hdc, int format, UINT size, PIXELFORMATDESCRIPTOR* pfd) {
-    return describePixelFormat(hdc, format, size, pfd);
+    if (services.describe) return services.describe(hdc, format, size, pfd);
+    noServices();
+    return 0;
 }
 
 } // namespace win32

@@ -48,4 +48,15 @@ HWND windowOfXWindow(unsigned long xWindow);
 // and depth, keeping its title, geometry and mapping. False on failure.
 bool setWindowVisual(HWND hwnd, void* visual, int depth);
 
+// The pixel-format services over GLX frame-buffer configurations; the GLX
+// side installs them at start-up. Until then the calls fail.
+struct PixelFormatServices {
+    int (*choose)(HDC, const PIXELFORMATDESCRIPTOR*) = nullptr;
+    BOOL (*set)(HDC, int, const PIXELFORMATDESCRIPTOR*) = nullptr;
+    int (*describe)(HDC, int, UINT, PIXELFORMATDESCRIPTOR*) = nullptr;
+    BOOL (*swap)(HDC) = nullptr; // presents the back buffer of the window behind the DC
+};
+void setPixelFormatServices(const PixelFormatServices& services);
+const PixelFormatServices& pixelFormatServices();
+
 } // namespace win32
