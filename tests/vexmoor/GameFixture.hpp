@@ -29,9 +29,10 @@ protected:
         game.ship2->updateState();
     }
 
+    // The body that is neither a ship nor the world's ground body.
     kinetra::ktBody* planetBody() const {
         for (kinetra::ktBody* b = game.world->getBodyList(); b; b = b->next)
-            if (b != game.ship1->body && b != game.ship2->body)
+            if (b != game.ship1->body && b != game.ship2->body && b != game.world->getGroundBody())
                 return b;
         return nullptr;
     }

@@ -45,7 +45,7 @@ TEST_F(KestrumTest, ArenaAfterConstruction) {
     EXPECT_FALSE(game.thrustHeld);
     EXPECT_EQ(game.contactCount, 0);
     EXPECT_EQ(&game.settings, &settings);
-    EXPECT_EQ(game.world->getBodyCount(), 3);
+    EXPECT_EQ(game.world->getBodyCount(), 4); // the world's ground body besides ours
     EXPECT_EQ(game.world->getForceGenerators().size(), 2u);
     EXPECT_EQ(game.world->boundaryListener, game.boundaryListener.get());
     EXPECT_EQ(game.world->contactListener, game.contactListener.get());
@@ -231,13 +231,19 @@ TEST_F(KestrumTest, HeldTurnKeepsSpinningAtTheCapUntilEitherKeyIsReleased) {
     kinetra::ktBody* body = game.ship1->body;
     key(KeySym::Left, true);
     physicsStep(false);
+    const float spin = body->angularVelocity;
+    EXPECT_GT(spin, 0.0f);
+    EXPECT_LE(spin, 2.0f);
+    for (int i = 0; i < 5; ++i)
+        physicsStep(false);
+    EXPECT_FLOAT_EQ(body->angularVelocity, spin); // no kick without a press
+    key(KeySym::Left, true);
+    key(KeySym::Left, true);
+    physicsStep(false);
     EXPECT_EQ(body->angularVelocity, 2.0f);
     const float angle = body->getAngle();
-    for (int i = 0; i < 10; ++i)
-        physicsStep(false);
-    EXPECT_GT(body->getAngle(), angle);
-    EXPECT_LE(std::fabs(body->angularVelocity), 2.0f);
-    EXPECT_GT(body->angularVelocity, 1.0f);
+    physicsStep(false);
+    EXPECT_NEAR(body->getAngle() - angle, 2.0f / 60.0f, 1e-4f);
     key(KeySym::Right, false);
     EXPECT_EQ(body->angularVelocity, 0.0f);
 }
