@@ -19,6 +19,7 @@
 #include "kinetra/dynamics/joints/ktPulleyJoint.hpp"
 #include "kinetra/dynamics/joints/ktRevoluteJoint.hpp"
 #include "zq/brenn/GLConsts.hpp"
+#include "zq/brenn/GLWrap.hpp"
 
 namespace vexmoor {
 

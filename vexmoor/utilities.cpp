@@ -31,11 +31,7 @@ Kiss& kiss() {
     return generator;
 }
 
-void seedRandomOnce() {
-    static bool seeded = false;
-    if (seeded)
-        return;
-    seeded = true;
+void seedRandomFromClock() {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     kiss().seed(static_cast<std::uint64_t>(ticks));
 }

@@ -19,9 +19,9 @@ struct Kiss {
 // The program's one generator; randomWalkStep is its only user.
 Kiss& kiss();
 
-// Seeds the program's generator once from the high-resolution clock; later
-// calls do nothing. Run by the game's module initialiser.
-void seedRandomOnce();
+// Seeds the program's generator from the high-resolution clock; run once at
+// start-up by the game's initialiser.
+void seedRandomFromClock();
 
 // One random step of size walkSpeed up or down from value, kept in [lo, hi]
 // (a NaN step result stays NaN).

@@ -1,0 +1,303 @@
+// The debug drawing against real Mesa in a headless EGL context: pixels read
+// back where the camera maths puts the world, and the primitives of a frame
+// counted through OpenGL's feedback mode.
+
+#include "vexmoor/render.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/HeadlessGL.hpp"
+#include "zq/brenn/Brenn.hpp"
+#include "zq/brenn/OpenGL.hpp"
+#include "zq/input/Input.hpp"
+
+namespace vexmoor {
+namespace {
+
+using namespace zq::brenn;
+using Pixel = std::array<std::uint8_t, 4>;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr int width = 200;
+constexpr int height = 150;
+
+// Feedback tokens of OpenGL 1.1.
+constexpr float passThroughToken = 0x0700;
+constexpr float pointToken = 0x0701;
+constexpr float lineToken = 0x0702;
+constexpr float polygonToken = 0x0703;
+constexpr float lineResetToken = 0x0707;
+constexpr GLenum feedback2D = 0x0600;
+
+// What a drawing produced, by kind of primitive.
+struct Primitives {
+    int points = 0;
+    int lines = 0;
+    int polygons = 0;
+};
+
+// Byte of a colour component, as the colour buffer stores it.
+int byteOf(float c) { return static_cast<int>(std::lround(c * 255.0f)); }
+
+bool near(const Pixel& p, float r, float g, float b) {
+    return std::abs(p[0] - byteOf(r)) <= 2 && std::abs(p[1] - byteOf(g)) <= 2 && std::abs(p[2] - byteOf(b)) <= 2;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initBrenn();
+        loadOpenGL();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+
+    zq::test::HeadlessGL context{width, height};
+    GL gl = makeGL(std::make_shared<GLHandle>());
+    GameSettings settings;
+    Render game{settings};
+
+    void frame(vec2 center, float zoom) {
+        game.viewCenter = center;
+        game.zoom = zoom;
+        game.drawFrame(vec2i(width, height), gl);
+        EXPECT_FALSE(gl.handle->insideBeginEnd);
+    }
+
+    // The pixel on which the camera maps a world point: one world unit spans
+    // zoom / 2 pixels and the centre lands mid-viewport.
+    Pixel pixelAt(vec2 world) const {
+        const float x = (world.x - game.viewCenter.x) * game.zoom / 2.0f + width / 2.0f;
+        const float y = (world.y - game.viewCenter.y) * game.zoom / 2.0f + height / 2.0f;
+        return context.pixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    }
+
+    // Whether the colour is on a pixel within one of (x, y).
+    bool colourAround(int x, int y, float r, float g, float b) const {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (near(context.pixel(x + dx, y + dy), r, g, b))
+                    return true;
+        return false;
+    }
+
+    bool anyWhitePixel() const {
+        const std::vector<std::uint8_t> pixels = context.readPixels();
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            if (pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255)
+                return true;
+        return false;
+    }
+
+    // Runs draw in feedback mode and sorts the primitives it produced.
+    template <typename Draw>
+    Primitives primitivesOf(Draw draw, bool ownCamera = true) {
+        std::vector<GLfloat> buffer(1 << 16);
+        if (ownCamera) {
+            gl.MatrixMode(GL_PROJECTION);
+            gl.LoadIdentity();
+            gl.gluOrtho2D(-100, 100, -100, 100);
+            gl.MatrixMode(GL_MODELVIEW);
+            gl.LoadIdentity();
+        }
+        gl.FeedbackBuffer(static_cast<GLsizei>(buffer.size()), feedback2D, buffer.data());
+        gl.RenderMode(GL_FEEDBACK);
+        draw();
+        const GLint used = gl.RenderMode(GL_RENDER);
+        EXPECT_GE(used, 0) << "feedback buffer overflow";
+        Primitives found;
+        for (GLint i = 0; i < used;) {
+            const float token = buffer[static_cast<std::size_t>(i++)];
+            if (token == lineToken || token == lineResetToken) {
+                ++found.lines;
+                i += 4;
+            } else if (token == polygonToken) {
+                ++found.polygons;
+                i += 1 + 2 * static_cast<GLint>(buffer[static_cast<std::size_t>(i)]);
+            } else if (token == pointToken) {
+                ++found.points;
+                i += 2;
+            } else if (token == passThroughToken) {
+                i += 1;
+            } else {
+                ADD_FAILURE() << "unexpected feedback token " << token;
+                break;
+            }
+        }
+        return found;
+    }
+};
+
+// The planet's fill lies where the camera puts it, for several cameras;
+// outside it the cleared background shows.
+TEST_F(RenderTest, PlanetFillWhereTheCameraPutsIt) {
+    const float fillR = 0.5f * 0.5f * 0.5f, fillG = 0.5f * 0.9f * 0.5f, fillB = 0.5f * 0.5f * 0.5f;
+    struct Case {
+        vec2 center;
+        float zoom;
+        vec2 point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0, 0}, 10, {-3, 2}, true},   {{0, 0}, 10, {-6.5f, -1}, true}, {{0, 0}, 10, {-8, 0}, false},
+        {{0, 0}, 10, {1, 8}, false},   {{4, 3}, 20, {-2, -2}, true},    {{4, 3}, 20, {8, 3.5f}, false},
+        {{-5, 2}, 40, {-4, 3}, true},  {{-5, 2}, 40, {-7.5f, 2}, false},
+    };
+    for (const Case& c : cases) {
+        frame(c.center, c.zoom);
+        const Pixel p = pixelAt(c.point);
+        if (c.inside) {
+            EXPECT_TRUE(near(p, fillR, fillG, fillB))
+                << c.point.x << "," << c.point.y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        } else {
+            EXPECT_TRUE(near(p, 0, 0, 0)) << c.point.x << "," << c.point.y;
+        }
+    }
+}
+
+// With the camera so placed that the world box's edges fall on pixel
+// centres, its colour is on all four edges and nowhere between.
+TEST_F(RenderTest, WorldBoxOutline) {
+    frame({-2.5f, -2.5f}, 0.4f); // 0.2 pixels per unit: x = -400 at column 20, y = -250 at row 25
+    const float r = 0.3f, g = 0.9f, b = 0.9f;
+    EXPECT_TRUE(colourAround(20, 75, r, g, b));
+    EXPECT_TRUE(colourAround(180, 75, r, g, b));
+    EXPECT_TRUE(colourAround(60, 25, r, g, b));
+    EXPECT_TRUE(colourAround(60, 125, r, g, b));
+    EXPECT_TRUE(near(context.pixel(40, 60), 0, 0, 0));
+    EXPECT_TRUE(near(context.pixel(10, 75), 0, 0, 0));
+}
+
+// Proxy boxes (white) appear only while switched on, and Space switches them.
+TEST_F(RenderTest, ProxyBoxesOnlyWhenSwitchedOn) {
+    frame({0, 0}, 10);
+    EXPECT_FALSE(anyWhitePixel());
+
+    zq::wendel::KeyboardEvent space;
+    space.keySym = static_cast<int>(zq::input::KeySym::space);
+    space.down = true;
+    game.onKeyboard(space);
+    frame({0, 0}, 10);
+    EXPECT_TRUE(anyWhitePixel());
+    // The planet's box edge at x = 7 (column 135) and y = 7 (row 110).
+    EXPECT_TRUE(colourAround(135, 75, 1, 1, 1));
+    EXPECT_TRUE(colourAround(100, 110, 1, 1, 1));
+
+    game.onKeyboard(space);
+    frame({0, 0}, 10);
+    EXPECT_FALSE(anyWhitePixel());
+}
+
+// A frame of the whole arena: the planet, the nine hull polygons, the world
+// box and, while on, one box per broad-phase proxy.
+TEST_F(RenderTest, FramePrimitives) {
+    game.viewCenter = vec2(0, 0);
+    game.zoom = 0.4f;
+    const auto drawFrame = [&] { game.drawFrame(vec2i(width, height), gl); };
+    const int hullVertices = 28 + 14;
+    const int hullTriangles = hullVertices - 2 * 9;
+    const Primitives plain = primitivesOf(drawFrame, false);
+    EXPECT_EQ(plain.lines, 25 + 1 + hullVertices + 4);
+    EXPECT_EQ(plain.polygons, 23 + hullTriangles);
+    EXPECT_EQ(plain.points, 0);
+
+    settings.drawProxyBoxes = true;
+    const Primitives withProxies = primitivesOf(drawFrame, false);
+    EXPECT_EQ(withProxies.lines, plain.lines + 4 * (1 + 6 + 3));
+    EXPECT_EQ(withProxies.polygons, plain.polygons);
+
+    settings.drawProxyBoxes = false;
+    settings.drawShapes = false;
+    EXPECT_EQ(primitivesOf(drawFrame, false).lines, 4);
+
+    // The planet's core circle: radius 6.96, 26 segments.
+    settings.drawShapes = true;
+    settings.drawCoreShapes = true;
+    const Primitives core = primitivesOf(drawFrame, false);
+    EXPECT_EQ(core.lines, plain.lines + 26 + hullVertices);
+}
+
+TEST_F(RenderTest, CircleSegments) {
+    struct Case {
+        float radius;
+        int segments;
+    };
+    const Case cases[] = {{0.05f, 20}, {1.9f, 21}, {7.0f, 27}, {11.99f, 31}, {12.0f, 32}, {40.0f, 32}};
+    for (const Case& c : cases) {
+        const vec2 center(0, 0);
+        EXPECT_EQ(primitivesOf([&] { game.drawCircle(gl, center, c.radius, false, nan); }).lines, c.segments)
+            << c.radius;
+        // A start angle adds the radius line; filling adds one triangle per segment.
+        const Primitives filled = primitivesOf([&] { game.drawCircle(gl, center, c.radius, true, 0.3f); });
+        EXPECT_EQ(filled.lines, c.segments + 1) << c.radius;
+        EXPECT_EQ(filled.polygons, c.segments) << c.radius;
+    }
+}
+
+TEST_F(RenderTest, FixedShapesOfTheSmallerRoutines) {
+    const DrawColor k{0.2f, 0.4f, 0.6f};
+    // A disc of 25 rim points whatever its radius, with its outline and a radius line.
+    for (float radius : {0.5f, 7.0f, 60.0f}) {
+        const Primitives disc = primitivesOf([&] { game.drawFilledCircle(gl, vec2(0, 0), radius, vec2(1, 0), k); });
+        EXPECT_EQ(disc.lines, 25 + 1);
+        EXPECT_EQ(disc.polygons, 23);
+    }
+    EXPECT_EQ(primitivesOf([&] { game.drawSegmentBetweenCircles(gl, vec2(1, 2), 0.05f, vec2(1, 2), 0.05f); }).lines,
+              0);
+    EXPECT_EQ(primitivesOf([&] { game.drawSegmentBetweenCircles(gl, vec2(0, 0), 0.05f, vec2(3, 4), 0.05f); }).lines,
+              1);
+    // a, eleven corners, b less the lead, b: thirteen lines.
+    EXPECT_EQ(primitivesOf([&] { game.drawSpring(gl, vec2(0, 0), vec2(10, 0), 10); }).lines, 13);
+    const Primitives point = primitivesOf([&] { game.drawPoint(gl, vec2(1, 1), 4.0f, k); });
+    EXPECT_EQ(point.points, 1);
+    EXPECT_EQ(primitivesOf([&] { game.drawTransform(gl, game.ship1->body->transform); }).lines, 2);
+    const std::vector<vec2> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Primitives outline = primitivesOf([&] { game.drawPolygon(gl, square, k); });
+    EXPECT_EQ(outline.lines, 4);
+    EXPECT_EQ(outline.polygons, 0);
+    const Primitives filledSquare = primitivesOf([&] { game.drawFilledPolygon(gl, square, k); });
+    EXPECT_EQ(filledSquare.lines, 4);
+    EXPECT_EQ(filledSquare.polygons, 2);
+}
+
+// The zigzag runs from a to b, its corners alternating half a unit either
+// side of the line.
+TEST_F(RenderTest, SpringZigzag) {
+    std::vector<GLfloat> buffer(4096);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.gluOrtho2D(0, width, 0, height); // world units are pixels
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    gl.FeedbackBuffer(static_cast<GLsizei>(buffer.size()), feedback2D, buffer.data());
+    gl.RenderMode(GL_FEEDBACK);
+    game.drawSpring(gl, vec2(20, 50), vec2(130, 50), 10);
+    const GLint used = gl.RenderMode(GL_RENDER);
+    std::vector<vec2> strip;
+    for (GLint i = 0; i + 4 < used; i += 5) {
+        if (strip.empty())
+            strip.emplace_back(buffer[static_cast<std::size_t>(i + 1)], buffer[static_cast<std::size_t>(i + 2)]);
+        strip.emplace_back(buffer[static_cast<std::size_t>(i + 3)], buffer[static_cast<std::size_t>(i + 4)]);
+    }
+    ASSERT_EQ(strip.size(), 14u);
+    EXPECT_NEAR(strip.front().x, 20, 1e-3);
+    EXPECT_NEAR(strip.back().x, 130, 1e-3);
+    EXPECT_NEAR(strip[12].x, 130 - 11, 1e-3); // b minus a tenth of the span
+    for (std::size_t i = 1; i + 2 < strip.size(); ++i) {
+        EXPECT_NEAR(std::fabs(strip[i].y - 50), 0.5, 1e-3) << i;
+        EXPECT_LT(strip[i - 1].x, strip[i].x);
+        if (i >= 2) {
+            EXPECT_NEAR(strip[i].y - 50, -(strip[i - 1].y - 50), 1e-3) << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace vexmoor
