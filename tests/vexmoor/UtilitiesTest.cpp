@@ -1,5 +1,8 @@
 #include "vexmoor/utilities.hpp"
 
+#include "vexmoor/Vexmoor.hpp"
+#include "zq/core/Modules.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -110,6 +113,15 @@ TEST(CompareToIntervalTest, Cases) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(compareToInterval(c.x, -0.707f, 0.707f), c.expected) << c.x;
+}
+
+TEST(InitVexmoorTest, SeedsTheGeneratorOnce) {
+    initVexmoor();
+    EXPECT_TRUE(zq::core::isModuleInitialised("vexmoor.utilities"));
+    kiss().seed(0);
+    initVexmoor();
+    EXPECT_EQ(kiss().x, 1u);
+    EXPECT_EQ(kiss().w, 8u);
 }
 
 } // namespace
