@@ -13,9 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "kinetra/dynamics/forces/ktBungee1.hpp"
+#include "kinetra/dynamics/forces/ktBungee2.hpp"
+#include "kinetra/dynamics/forces/ktBuoyancy.hpp"
+#include "kinetra/dynamics/forces/ktSpring1.hpp"
+#include "kinetra/dynamics/forces/ktSpring2.hpp"
 #include "tests/support/HeadlessGL.hpp"
 #include "zq/brenn/Brenn.hpp"
 #include "zq/brenn/OpenGL.hpp"
+#include "zq/core/Exception.hpp"
 #include "zq/input/Input.hpp"
 
 namespace vexmoor {
@@ -222,6 +228,67 @@ TEST_F(RenderTest, FramePrimitives) {
     settings.drawCoreShapes = true;
     const Primitives core = primitivesOf(drawFrame, false);
     EXPECT_EQ(core.lines, plain.lines + 26 + hullVertices);
+}
+
+// Springs as zigzags, bungees as two joint circles and a segment, buoyancy
+// as its surface line in the joint colour; attractors are not drawn, and
+// nothing is without joint drawing.
+TEST_F(RenderTest, ForceGenerators) {
+    kinetra::ktBody* b1 = game.ship1->body;
+    kinetra::ktBody* b2 = game.ship2->body;
+    game.viewCenter = vec2(0, 0);
+    game.zoom = 0.4f;
+    const auto drawFrame = [&] { game.drawFrame(vec2i(width, height), gl); };
+    const int base = primitivesOf(drawFrame, false).lines;
+    settings.drawForceGenerators = true;
+    EXPECT_EQ(primitivesOf(drawFrame, false).lines, base); // only the two attractors
+
+    const int zigzag = 13;
+    const int bungee = 20 + 20 + 1;
+    struct Case {
+        kinetra::ktForceGenerator* generator;
+        int lines;
+    };
+    const Case cases[] = {
+        {new kinetra::ktSpring1(b1, {0, 20}, {0, 0}, 1, 1, 0), zigzag},
+        {new kinetra::ktBungee1(b1, {0, 20}, {0, 0}, 1, 1, 0), bungee},
+        {new kinetra::ktSpring2(b1, {0, 0}, b2, {0, 0}, 1, 1, 0), zigzag},
+        {new kinetra::ktBungee2(b1, {0, 0}, b2, {0, 0}, 1, 1, 0), bungee},
+        {new kinetra::ktBuoyancy(b2, 1, 0, 0, {0, 0}, {0, 1}, 3.1f), 1},
+    };
+    int expected = base;
+    for (const Case& c : cases) {
+        game.world->addForceGenerator(c.generator);
+        expected += c.lines;
+        EXPECT_EQ(primitivesOf(drawFrame, false).lines, expected);
+    }
+    settings.drawJoints = false;
+    EXPECT_EQ(primitivesOf(drawFrame, false).lines, base);
+}
+
+// The buoyancy surface is drawn in the joint colour, blue while no distance
+// joint was drawn.
+TEST_F(RenderTest, BuoyancySurfaceInTheJointColour) {
+    game.world->addForceGenerator(new kinetra::ktBuoyancy(game.ship2->body, 1, 0, 0, {0, 0}, {0, 1}, 3.1f));
+    settings.drawForceGenerators = true;
+    frame({0, 0}, 10); // y = 3.1 on row 90
+    EXPECT_TRUE(near(context.pixel(60, 90), 0, 0, 1));
+    EXPECT_TRUE(near(context.pixel(60, 95), 0, 0, 0));
+}
+
+// Drawing goes through the checked calls: an error left pending surfaces at
+// the frame's first call, and the frame leaves the handle outside Begin/End.
+TEST_F(RenderTest, FrameCallsAreChecked) {
+    glEnable(0xFFFF); // unchecked, leaves GL_INVALID_ENUM pending
+    try {
+        frame({0, 0}, 10);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const zq::core::Exception& e) {
+        EXPECT_EQ(e.message(), "OpenGL error \"invalid enumerant\" in LoadIdentity()");
+    }
+    EXPECT_FALSE(gl.handle->insideBeginEnd);
+    frame({0, 0}, 10);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
 TEST_F(RenderTest, CircleSegments) {
