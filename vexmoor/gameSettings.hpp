@@ -14,9 +14,6 @@ struct GameSettings {
     bool drawProxyBoxes = false; // toggled by Space
     bool drawPairs = false;
     float timeStep = 1.0f / 60.0f;
-
-    // 1 / hz for a positive hz, else 0 (a NaN hz included).
-    static float timeStepFor(float hz) { return hz > 0.0f ? 1.0f / hz : 0.0f; }
 };
 
 } // namespace vexmoor

@@ -168,6 +168,37 @@ TEST_F(RenderTest, PlanetFillWhereTheCameraPutsIt) {
     }
 }
 
+// A ship's fill by the kind of its body: plain, marked by a Select,
+// sleeping, or carrying other user data (not drawn).
+TEST_F(RenderTest, ShapeColoursByBodyKind) {
+    kinetra::ktBody* body = game.ship1->body;
+    const vec2 inHull(29.5f, 5.0f); // inside the Drevak's middle polygon only
+    Select select;
+    int otherObject = 0;
+    struct Case {
+        void* userData;
+        bool sleeping;
+        float r, g, b; // fill over black: a quarter of the shape colour
+    };
+    const Case cases[] = {
+        {nullptr, false, 0.225f, 0.225f, 0.225f},
+        {&select, false, 0.0f, 0.125f, 0.25f},
+        {nullptr, true, 0.125f, 0.125f, 0.225f},
+        {&otherObject, false, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        body->userData = c.userData;
+        if (c.sleeping)
+            body->putToSleep();
+        else
+            body->wakeUp();
+        frame({30, 5}, 40);
+        const Pixel p = pixelAt(inHull);
+        EXPECT_TRUE(near(p, c.r, c.g, c.b)) << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    }
+    body->userData = nullptr;
+}
+
 // With the camera so placed that the world box's edges fall on pixel
 // centres, its colour is on all four edges and nowhere between.
 TEST_F(RenderTest, WorldBoxOutline) {
