@@ -1,0 +1,208 @@
+#include "kinetra/collision/pairwise/ktCollidePoly.hpp"
+
+#include <limits>
+
+#include "kinetra/collision/shapes/ktPolygon.hpp"
+#include "kinetra/dynamics/ktBody.hpp"
+
+namespace kinetra {
+
+namespace {
+
+constexpr float maxFloat = std::numeric_limits<float>::max();
+
+int32_t nextIndex(int32_t i, int32_t count) { return i + 1 < count ? i + 1 : 0; }
+int32_t prevIndex(int32_t i, int32_t count) { return i > 0 ? i - 1 : count - 1; }
+
+} // namespace
+
+float edgeSeparation(const ktPolygon* poly1, const ktTransform& T1, int32_t edge1, const ktPolygon* poly2,
+                     const ktTransform& T2) {
+    const std::vector<ktVec2>& vertices1 = poly1->getVertices();
+    const std::vector<ktVec2>& vertices2 = poly2->getVertices();
+    ktVec2 normalWorld = mul(T1.R, poly1->getNormals()[edge1]);
+    ktVec2 normal1 = mulT(T2.R, normalWorld);
+
+    int32_t index = 0;
+    float minDot = maxFloat;
+    for (int32_t i = 0; i < poly2->getVertexCount(); ++i) {
+        float d = dot(vertices2[i], normal1);
+        if (d < minDot) {
+            minDot = d;
+            index = i;
+        }
+    }
+    return dot(mul(T2, vertices2[index]) - mul(T1, vertices1[edge1]), normalWorld);
+}
+
+float findMaxSeparation(int32_t& edgeIndex, const ktPolygon* poly1, const ktTransform& T1, const ktPolygon* poly2,
+                        const ktTransform& T2) {
+    const int32_t count1 = poly1->getVertexCount();
+    const std::vector<ktVec2>& normals1 = poly1->getNormals();
+
+    // Start from the face that points most towards poly2's centroid.
+    ktVec2 d = mul(T2, poly2->getCentroid()) - mul(T1, poly1->getCentroid());
+    ktVec2 dLocal = mulT(T1.R, d);
+    int32_t edge = 0;
+    float maxDot = -maxFloat;
+    for (int32_t i = 0; i < count1; ++i) {
+        float value = dot(normals1[i], dLocal);
+        if (value > maxDot) {
+            maxDot = value;
+            edge = i;
+        }
+    }
+
+    float s = edgeSeparation(poly1, T1, edge, poly2, T2);
+    if (s > 0.0f) return s;
+    int32_t prevEdge = prevIndex(edge, count1);
+    float sPrev = edgeSeparation(poly1, T1, prevEdge, poly2, T2);
+    if (sPrev > 0.0f) return sPrev;
+    int32_t nextEdge = nextIndex(edge, count1);
+    float sNext = edgeSeparation(poly1, T1, nextEdge, poly2, T2);
+    if (sNext > 0.0f) return sNext;
+
+    // Hill-climb towards the better neighbour.
+    int32_t bestEdge;
+    float best;
+    bool upwards;
+    if (sPrev > s && sPrev > sNext) {
+        bestEdge = prevEdge;
+        best = sPrev;
+        upwards = false;
+    } else if (sNext > s) {
+        bestEdge = nextEdge;
+        best = sNext;
+        upwards = true;
+    } else {
+        edgeIndex = edge;
+        return s;
+    }
+
+    // Each step must improve, so the climb ends within count1 steps.
+    for (;;) {
+        int32_t candidate = upwards ? nextIndex(bestEdge, count1) : prevIndex(bestEdge, count1);
+        s = edgeSeparation(poly1, T1, candidate, poly2, T2);
+        if (s > 0.0f) return s;
+        if (s > best) {
+            bestEdge = candidate;
+            best = s;
+        } else {
+            break;
+        }
+    }
+    edgeIndex = bestEdge;
+    return best;
+}
+
+void findIncidentEdge(ktClipVertex c[2], const ktPolygon* poly1, const ktTransform& T1, int32_t edge1,
+                      const ktPolygon* poly2, const ktTransform& T2) {
+    const int32_t count2 = poly2->getVertexCount();
+    const std::vector<ktVec2>& vertices2 = poly2->getVertices();
+    const std::vector<ktVec2>& normals2 = poly2->getNormals();
+    ktVec2 normal1 = mulT(T2.R, mul(T1.R, poly1->getNormals()[edge1]));
+
+    int32_t index = 0;
+    float minDot = maxFloat;
+    for (int32_t i = 0; i < count2; ++i) {
+        float value = dot(normals2[i], normal1);
+        if (value < minDot) {
+            minDot = value;
+            index = i;
+        }
+    }
+    int32_t i1 = index;
+    int32_t i2 = nextIndex(i1, count2);
+
+    c[0].v = mul(T2, vertices2[i1]);
+    c[0].id.referenceEdge = edge1 & 0xFF;
+    c[0].id.incidentEdge = i1 & 0xFF;
+    c[0].id.incidentVertex = 0;
+    c[1].v = mul(T2, vertices2[i2]);
+    c[1].id.referenceEdge = edge1 & 0xFF;
+    c[1].id.incidentEdge = i2 & 0xFF;
+    c[1].id.incidentVertex = 1;
+}
+
+int32_t clipSegmentToLine(ktClipVertex vOut[2], const ktClipVertex vIn[2], const ktVec2& normal, float offset) {
+    float distance0 = dot(normal, vIn[0].v) - offset;
+    float distance1 = dot(normal, vIn[1].v) - offset;
+    int32_t count = 0;
+    if (distance0 <= 0.0f) vOut[count++] = vIn[0];
+    if (distance1 <= 0.0f) vOut[count++] = vIn[1];
+    // The two ends on opposite sides: add the crossing point.
+    if (distance0 * distance1 < 0.0f) {
+        float interp = distance0 / (distance0 - distance1);
+        vOut[count].v = vIn[0].v + interp * (vIn[1].v - vIn[0].v);
+        vOut[count].id = distance0 > 0.0f ? vIn[0].id : vIn[1].id;
+        ++count;
+    }
+    return count;
+}
+
+void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolygon* polyB) {
+    manifold.pointCount = 0;
+    const ktTransform& TA = polyA->getBody()->transform;
+    const ktTransform& TB = polyB->getBody()->transform;
+
+    int32_t edgeA = 0;
+    float separationA = findMaxSeparation(edgeA, polyA, TA, polyB, TB);
+    if (separationA > 0.0f) return;
+    int32_t edgeB = 0;
+    float separationB = findMaxSeparation(edgeB, polyB, TB, polyA, TA);
+    if (separationB > 0.0f) return;
+
+    // Prefer polyA's face unless polyB's is clearly better.
+    constexpr float relativeTolerance = 0.98f;
+    constexpr float absoluteTolerance = 0.001f;
+    const ktPolygon* poly1 = polyA;
+    const ktPolygon* poly2 = polyB;
+    ktTransform T1 = TA;
+    ktTransform T2 = TB;
+    int32_t edge1 = edgeA;
+    int32_t flip = 0;
+    if (separationB > relativeTolerance * separationA + absoluteTolerance) {
+        poly1 = polyB;
+        poly2 = polyA;
+        T1 = TB;
+        T2 = TA;
+        edge1 = edgeB;
+        flip = 1;
+    }
+
+    ktClipVertex incident[2];
+    findIncidentEdge(incident, poly1, T1, edge1, poly2, T2);
+
+    const std::vector<ktVec2>& vertices1 = poly1->getVertices();
+    ktVec2 f1 = vertices1[edge1];
+    ktVec2 f2 = vertices1[nextIndex(edge1, poly1->getVertexCount())];
+    ktVec2 sideNormal = mul(T1.R, f2 - f1);
+    sideNormal.normalize();
+    ktVec2 frontNormal = cross(sideNormal, 1.0f);
+    f1 = mul(T1, f1);
+    f2 = mul(T1, f2);
+    float frontOffset = dot(frontNormal, f1);
+    float sideOffset1 = -dot(sideNormal, f1);
+    float sideOffset2 = dot(sideNormal, f2);
+
+    ktClipVertex clip1[2];
+    if (clipSegmentToLine(clip1, incident, -sideNormal, sideOffset1) < 2) return;
+    ktClipVertex clip2[2];
+    if (clipSegmentToLine(clip2, clip1, sideNormal, sideOffset2) < 2) return;
+
+    manifold.normal = flip ? -frontNormal : frontNormal;
+    int32_t pointCount = 0;
+    for (const ktClipVertex& cv : clip2) {
+        float separation = dot(frontNormal, cv.v) - frontOffset;
+        if (separation > 0.0f) continue;
+        ktManifoldPoint& mp = manifold.points[pointCount++];
+        mp.separation = separation;
+        mp.localPoint1 = mulT(TA, cv.v);
+        mp.localPoint2 = mulT(TB, cv.v);
+        mp.id = cv.id;
+        mp.id.flip = flip;
+    }
+    manifold.pointCount = pointCount;
+}
+
+} // namespace kinetra

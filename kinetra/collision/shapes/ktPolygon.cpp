@@ -1,0 +1,252 @@
+#include "kinetra/collision/shapes/ktPolygon.hpp"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "kinetra/dynamics/ktBody.hpp"
+#include "zq/core/Exception.hpp"
+
+namespace kinetra {
+
+namespace {
+
+constexpr float maxFloat = std::numeric_limits<float>::max();
+
+const char* const nonConvexMessage = "Polygon is non-conved, or too skinny";
+const char* const parallelMessage = "Polygon edges are almost parallel, or vertices are not counter-clockwise";
+
+} // namespace
+
+ktPolyDef::ktPolyDef(float density_, std::vector<ktVec2> vertices_) : vertices(std::move(vertices_)) {
+    type = polygonShape;
+    density = density_;
+}
+
+void ktPolyDef::makeBox(float hx, float hy) {
+    vertices = {ktVec2(-hx, -hy), ktVec2(hx, -hy), ktVec2(hx, hy), ktVec2(-hx, hy)};
+}
+
+void ktPolyDef::makeOrientedBox(float hx, float hy, const ktVec2& center, float angle) {
+    makeBox(hx, hy);
+    ktMatrix22 R = ktMatrix22::rotation(angle);
+    for (ktVec2& v : vertices) v = center + mul(R, v);
+}
+
+ktPolygon::ktPolygon(const ktPolyDef& def)
+    : ktShape(def), vertices(def.vertices), vertexCount(static_cast<int32_t>(def.vertices.size())) {
+    type = polygonShape;
+    // Fewer than three vertices cannot enclose anything; two fail the edge
+    // angle test below, and none or one are refused the same way.
+    if (vertexCount < 3) throw zq::core::Exception(parallelMessage);
+    normals.resize(vertices.size());
+    coreVertices.resize(vertices.size());
+    computeNormals();
+    validate();
+    computeCentroid();
+    computeOrientedBox();
+    computeCoreVertices();
+}
+
+void ktPolygon::computeNormals() {
+    const int32_t n = vertexCount;
+    for (int32_t i = 0; i < n; ++i) {
+        ktVec2 e = vertices[(i + 1) % n] - vertices[i];
+        normals[i] = cross(e, 1.0f);
+        normals[i].normalize();
+    }
+}
+
+void ktPolygon::validate() const {
+    const int32_t n = vertexCount;
+    // Every vertex off an edge must lie at least linearSlop behind its line.
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            if (j == i || j == (i + 1) % n) continue;
+            float s = dot(normals[i], vertices[j] - vertices[i]);
+            if (s > -linearSlop) throw zq::core::Exception(nonConvexMessage);
+        }
+    }
+    // Consecutive edges must turn left by at least angularSlop.
+    for (int32_t i = 1; i < n; ++i) {
+        float s = clamp(cross(normals[i - 1], normals[i]), -1.0f, 1.0f);
+        if (std::asin(s) < angularSlop) throw zq::core::Exception(parallelMessage);
+    }
+}
+
+void ktPolygon::computeCentroid() {
+    const int32_t n = vertexCount;
+    ktVec2 c;
+    float total = 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+        const ktVec2& p2 = vertices[i];
+        const ktVec2& p3 = vertices[(i + 1) % n];
+        float a = 0.5f * cross(p2, p3);
+        total += a;
+        c += a * (1.0f / 3.0f) * (p2 + p3);
+    }
+    centroid = (1.0f / total) * c;
+}
+
+// Rotating calipers over the edges; a later edge wins only when its box is
+// at least 5 % smaller.
+void ktPolygon::computeOrientedBox() {
+    const int32_t n = vertexCount;
+    float minArea = maxFloat;
+    for (int32_t i = 1; i <= n; ++i) {
+        ktVec2 root = vertices[i - 1];
+        ktVec2 ux = vertices[i % n] - root;
+        ux.normalize();
+        ktVec2 uy(-ux.y, ux.x);
+        ktVec2 lower(maxFloat, maxFloat);
+        ktVec2 upper(-maxFloat, -maxFloat);
+        for (int32_t j = 0; j < n; ++j) {
+            ktVec2 d = vertices[j] - root;
+            ktVec2 r(dot(ux, d), dot(uy, d));
+            lower = ktMin(lower, r);
+            upper = ktMax(upper, r);
+        }
+        float area = (upper.x - lower.x) * (upper.y - lower.y);
+        if (area < 0.95f * minArea) {
+            minArea = area;
+            orientedBox.R = ktMatrix22(ux, uy);
+            orientedBox.center = root + mul(orientedBox.R, 0.5f * (lower + upper));
+            orientedBox.extents = 0.5f * (upper - lower);
+        }
+    }
+}
+
+// Each core vertex is where the two edges meeting at the vertex cross after
+// both have moved collisionMargin inward.
+void ktPolygon::computeCoreVertices() {
+    const int32_t n = vertexCount;
+    for (int32_t i = 0; i < n; ++i) {
+        const ktVec2& nA = normals[i == 0 ? n - 1 : i - 1];
+        const ktVec2& nB = normals[i];
+        ktVec2 v = vertices[i] - centroid;
+        ktVec2 d(dot(nA, v) - collisionMargin, dot(nB, v) - collisionMargin);
+        float det = nA.x * nB.y - nA.y * nB.x;
+        ktVec2 x((nB.y * d.x - nA.y * d.y) / det, (nA.x * d.y - nB.x * d.x) / det);
+        coreVertices[i] = x + centroid;
+    }
+}
+
+void ktPolygon::computeMassProperties(ktMassProperties& massData) {
+    const int32_t n = vertexCount;
+    ktVec2 c;
+    float I = 0.0f;
+    area = 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+        const ktVec2& p2 = vertices[i];
+        const ktVec2& p3 = vertices[(i + 1) % n];
+        float k = cross(p2, p3);
+        float a = 0.5f * k;
+        area += a;
+        c += a * (1.0f / 3.0f) * (p2 + p3);
+        float intx2 = (1.0f / 3.0f) * (0.25f * (p2.x * p2.x + p3.x * p2.x + p3.x * p3.x));
+        float inty2 = (1.0f / 3.0f) * (0.25f * (p2.y * p2.y + p3.y * p2.y + p3.y * p3.y));
+        I += k * (intx2 + inty2);
+    }
+    massData.mass = density * area;
+    massData.center = (1.0f / area) * c;
+    massData.I = density * I;
+}
+
+void ktPolygon::computeAABB(ktAABB& box, const ktTransform& transform) {
+    ktMatrix22 R = ktAbs(mul(transform.R, orientedBox.R));
+    ktVec2 h = mul(R, orientedBox.extents);
+    ktVec2 p = mul(transform, orientedBox.center);
+    box = ktAABB(p - h, p + h);
+    storeCachedBox(box);
+}
+
+void ktPolygon::computeSweptAABB(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2) {
+    ktAABB b1, b2;
+    computeAABB(b1, transform1);
+    computeAABB(b2, transform2);
+    box = ktAABB(ktMin(b1.lowerBound, b2.lowerBound), ktMax(b1.upperBound, b2.upperBound));
+    storeCachedBox(box);
+}
+
+void ktPolygon::computeSweepRadius(const ktVec2& center) {
+    float r2 = 0.0f;
+    for (const ktVec2& v : coreVertices) r2 = ktMax(r2, (v - center).lengthSquared());
+    sweepRadius = std::sqrt(r2);
+}
+
+bool ktPolygon::containsPoint(const ktTransform& transform, const ktVec2& point) const {
+    ktVec2 q = mulT(transform, point);
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        if (dot(normals[i], q - vertices[i]) > 0.0f) return false;
+    }
+    return true;
+}
+
+// Clips the segment against every edge's half plane, keeping the entry edge.
+ktSegmentCollide ktPolygon::intersectSegment(const ktTransform& transform, float& lambda, ktVec2& normal,
+                                             const ktSegment& segment, float maxLambda) const {
+    ktVec2 p1 = mulT(transform, segment.p1);
+    ktVec2 p2 = mulT(transform, segment.p2);
+    ktVec2 d = p2 - p1;
+    float lower = 0.0f;
+    float upper = maxLambda;
+    int32_t index = -1;
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        float num = dot(normals[i], vertices[i] - p1);
+        float den = dot(normals[i], d);
+        if (den == 0.0f) {
+            if (num < 0.0f) return segmentMiss;
+        } else if (den < 0.0f && num < lower * den) {
+            lower = num / den;
+            index = i;
+        } else if (den > 0.0f && num < upper * den) {
+            upper = num / den;
+        }
+        if (upper < lower) return segmentMiss;
+    }
+    if (index >= 0) {
+        lambda = lower;
+        normal = mul(transform.R, normals[index]);
+        return segmentHit;
+    }
+    lambda = 0.0f;
+    return segmentStartsInside;
+}
+
+ktVec2 ktPolygon::supportPoint(const ktTransform& transform, const ktVec2& direction) const {
+    ktVec2 dl = mulT(transform.R, direction);
+    int32_t best = 0;
+    float bestValue = dot(dl, coreVertices[0]);
+    for (int32_t i = 1; i < vertexCount; ++i) {
+        float value = dot(dl, coreVertices[i]);
+        if (value > bestValue) {
+            best = i;
+            bestValue = value;
+        }
+    }
+    return mul(transform, coreVertices[best]);
+}
+
+const ktTransform& ktPolygon::bodyTransform() const {
+    static const ktTransform identity;
+    return body ? body->transform : identity;
+}
+
+ktVec2 ktPolygon::getWorldCenter() const { return mul(bodyTransform(), centroid); }
+
+std::vector<ktVec2> ktPolygon::computeWorldVertices() const {
+    std::vector<ktVec2> world;
+    world.reserve(vertices.size());
+    for (const ktVec2& v : vertices) world.push_back(mul(bodyTransform(), v));
+    return world;
+}
+
+void ktPolygon::updateVertexCache() {
+    vertexCache.clear();
+    std::vector<ktVec2> w = computeWorldVertices();
+    ktVec2 c = getWorldCenter();
+    const size_t n = w.size();
+    for (size_t i = 0; i < n; ++i) vertexCache.emplace_back(c, w[i], w[(i + 1) % n]);
+}
+
+} // namespace kinetra

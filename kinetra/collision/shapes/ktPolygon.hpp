@@ -1,0 +1,77 @@
+#pragma once
+// Convex polygon shapes and their creation record.
+
+#include <vector>
+
+#include "kinetra/collision/shapes/ktShape.hpp"
+
+namespace kinetra {
+
+class ktPolyDef : public ktShapeDef {
+public:
+    ktPolyDef(float density, std::vector<ktVec2> vertices);
+
+    // The box with corners (-hx, -hy), (hx, -hy), (hx, hy), (-hx, hy).
+    void makeBox(float hx, float hy) override;
+    // The same box rotated by angle and centred on center.
+    virtual void makeOrientedBox(float hx, float hy, const ktVec2& center, float angle);
+
+    std::vector<ktVec2> vertices;  // body coordinates, counter-clockwise
+};
+
+// A box in body coordinates: axes R, centre and half sizes.
+struct ktOrientedBox {
+    ktMatrix22 R = ktMatrix22::identity();
+    ktVec2 center;
+    ktVec2 extents;
+};
+
+class ktPolygon : public ktShape {
+public:
+    // Validates the outline; throws zq::core::Exception "Polygon is non-conved,
+    // or too skinny" for a dent, a too thin outline or clockwise vertices, and
+    // "Polygon edges are almost parallel, or vertices are not counter-clockwise"
+    // when consecutive edges turn by less than angularSlop or there are fewer
+    // than three vertices.
+    explicit ktPolygon(const ktPolyDef& def);
+
+    bool containsPoint(const ktTransform& transform, const ktVec2& point) const override;
+    ktSegmentCollide intersectSegment(const ktTransform& transform, float& lambda, ktVec2& normal,
+                                      const ktSegment& segment, float maxLambda) const override;
+    void computeAABB(ktAABB& box, const ktTransform& transform) override;
+    void computeSweepRadius(const ktVec2& center) override;
+    void computeSweptAABB(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2) override;
+    void computeMassProperties(ktMassProperties& massData) override;
+    // Fans the polygon into triangles around its world centroid.
+    void updateVertexCache() override;
+    ktVec2 getWorldCenter() const override;
+    ktVec2 supportPoint(const ktTransform& transform, const ktVec2& direction) const override;
+
+    virtual ktVec2 getFirstWorldVertex(const ktTransform& transform) const { return mul(transform, coreVertices[0]); }
+    virtual ktOrientedBox getOrientedBox() const { return orientedBox; }
+    virtual ktVec2 getCentroid() const { return centroid; }
+    virtual ktVec2 getWorldCentroid(const ktTransform& transform) const { return mul(transform, centroid); }
+    virtual int32_t getVertexCount() const { return vertexCount; }
+    virtual const std::vector<ktVec2>& getVertices() const { return vertices; }
+    // The vertices under the body's current transform.
+    virtual std::vector<ktVec2> computeWorldVertices() const;
+    virtual const std::vector<ktVec2>& getCoreVertices() const { return coreVertices; }
+    virtual const std::vector<ktVec2>& getNormals() const { return normals; }
+
+    ktVec2 centroid;
+    ktOrientedBox orientedBox;
+    std::vector<ktVec2> vertices;
+    std::vector<ktVec2> normals;      // normals[i]: outward normal of edge i -> i+1
+    std::vector<ktVec2> coreVertices; // outline moved inward by collisionMargin
+    int32_t vertexCount = 0;
+
+private:
+    void computeNormals();
+    void validate() const;
+    void computeCentroid();
+    void computeOrientedBox();
+    void computeCoreVertices();
+    const ktTransform& bodyTransform() const;
+};
+
+} // namespace kinetra

@@ -1,0 +1,111 @@
+#include "kinetra/dynamics/contact/ktContact.hpp"
+
+#include "kinetra/collision/shapes/ktShape.hpp"
+#include "kinetra/dynamics/ktBody.hpp"
+
+namespace kinetra {
+
+namespace {
+
+// Keys are handed out in sequence; a 32-bit counter repeats only after
+// 2^32 creations, far beyond the number of contacts alive at once.
+uint32_t nextContactKey() {
+    static uint32_t counter = 0;
+    return ++counter;
+}
+
+} // namespace
+
+ktContact::ktContact(ktShape* shape1_, ktShape* shape2_)
+    : flags(shape1_->isSensor() || shape2_->isSensor() ? nonSolidFlag : 0u),
+      key(nextContactKey()),
+      shape1(shape1_),
+      shape2(shape2_) {}
+
+void ktContact::update(ktContactListener* listener) {
+    int32_t oldCount = manifoldCount;
+    evaluate(listener);
+    if (shape2->getType() == fluidParticleShape) return;
+
+    ktBody* body1 = shape1->getBody();
+    ktBody* body2 = shape2->getBody();
+    if (manifoldCount == 0 && oldCount > 0) {
+        body1->wakeUp();
+        body2->wakeUp();
+    }
+    if (body1->isBullet() || body1->isStatic || body2->isStatic || body2->isBullet())
+        flags &= ~uint32_t(slowFlag);
+    else
+        flags |= slowFlag;
+}
+
+ktContactPoint ktContact::makeContactPoint(const ktManifoldPoint& mp, const ktVec2& normal) const {
+    const ktBody* body1 = shape1->getBody();
+    const ktBody* body2 = shape2->getBody();
+    ktContactPoint cp;
+    cp.shape1 = shape1;
+    cp.shape2 = shape2;
+    cp.friction = mixFriction(shape1->friction, shape2->friction);
+    cp.restitution = mixRestitution(shape1->restitution, shape2->restitution);
+    cp.position = body1->getWorldPoint(mp.localPoint1);
+    cp.velocity = body2->getVelocityAtLocalPoint(mp.localPoint2) - body1->getVelocityAtLocalPoint(mp.localPoint1);
+    cp.normal = normal;
+    cp.separation = mp.separation;
+    cp.id = mp.id;
+    return cp;
+}
+
+void ktContact::reportSinglePoint(const ktManifold& m0, ktContactListener* listener) {
+    if (manifold.pointCount > 0) {
+        ktManifoldPoint& mp = manifold.points[0];
+        if (m0.pointCount == 0) {
+            mp.normalImpulse = 0.0f;
+            mp.tangentImpulse = 0.0f;
+            if (listener) listener->onContactAdded(makeContactPoint(mp, manifold.normal));
+        } else {
+            mp.normalImpulse = m0.points[0].normalImpulse;
+            mp.tangentImpulse = m0.points[0].tangentImpulse;
+            if (listener) listener->onContactPersisted(makeContactPoint(mp, manifold.normal));
+        }
+        manifoldCount = 1;
+        return;
+    }
+    manifoldCount = 0;
+    if (m0.pointCount > 0 && listener) listener->onContactRemoved(makeContactPoint(m0.points[0], m0.normal));
+}
+
+// New points are reported in manifold order (persisted when an unmatched old
+// point has the same key, else added), then the unmatched old points as removed.
+void ktContact::reportMatchedPoints(const ktManifold& m0, ktContactListener* listener) {
+    bool persisted[2] = {false, false};
+    if (manifold.pointCount > 0) {
+        for (int32_t i = 0; i < manifold.pointCount; ++i) {
+            ktManifoldPoint& mp = manifold.points[i];
+            mp.normalImpulse = 0.0f;
+            mp.tangentImpulse = 0.0f;
+            bool matched = false;
+            for (int32_t j = 0; j < m0.pointCount; ++j) {
+                if (persisted[j] || m0.points[j].id.key() != mp.id.key()) continue;
+                persisted[j] = true;
+                mp.normalImpulse = m0.points[j].normalImpulse;
+                mp.tangentImpulse = m0.points[j].tangentImpulse;
+                matched = true;
+                break;
+            }
+            if (!listener) continue;
+            if (matched)
+                listener->onContactPersisted(makeContactPoint(mp, manifold.normal));
+            else
+                listener->onContactAdded(makeContactPoint(mp, manifold.normal));
+        }
+        manifoldCount = 1;
+    } else {
+        manifoldCount = 0;
+    }
+    if (!listener) return;
+    for (int32_t j = 0; j < m0.pointCount; ++j) {
+        if (!persisted[j]) listener->onContactRemoved(makeContactPoint(m0.points[j], m0.normal));
+    }
+}
+
+} // namespace kinetra

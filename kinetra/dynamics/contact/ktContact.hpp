@@ -1,0 +1,79 @@
+#pragma once
+// A contact is the record of two shapes whose broad-phase boxes overlap. It
+// keeps the manifold of its last evaluation (with the solver's impulses) and
+// reports every point to the contact listener as added, persisted or removed.
+
+#include <cstdint>
+#include <limits>
+
+#include "kinetra/dynamics/ktWorldCallbacks.hpp"
+
+namespace kinetra {
+
+class ktBody;
+class ktShape;
+class ktContact;
+
+// The node through which a contact hangs in a body's contact list.
+struct ktContactEdge {
+    ktBody* other = nullptr;      // the other body of the contact
+    ktContact* contact = nullptr;
+    ktContactEdge* prev = nullptr;
+    ktContactEdge* next = nullptr;
+};
+
+class ktContact {
+public:
+    enum : uint32_t {
+        nonSolidFlag = 0x1,  // a shape is a sensor
+        slowFlag = 0x2,      // left to the discrete step by the time-of-impact pass
+        islandFlag = 0x4,    // placed in the island being built
+        toiFlag = 0x8,       // toi holds a valid value
+    };
+
+    ktContact(ktShape* shape1, ktShape* shape2);
+    virtual ~ktContact() = default;
+    ktContact(const ktContact&) = delete;
+    ktContact& operator=(const ktContact&) = delete;
+
+    virtual int32_t getManifoldCount() const { return manifoldCount; }
+    virtual bool isSolid() const { return (flags & nonSolidFlag) == 0; }
+    virtual ktShape* getShape1() const { return shape1; }
+    virtual ktShape* getShape2() const { return shape2; }
+    virtual void setTimeOfImpact(float t) { toi = t; }
+    virtual float getTimeOfImpact() const { return toi; }
+    // Evaluates, wakes both bodies when touching ended and refreshes slowFlag.
+    // The listener may be null: then nothing is reported.
+    virtual void update(ktContactListener* listener);
+    // Recomputes the manifold and reports its points.
+    virtual void evaluate(ktContactListener* listener) = 0;
+
+    ktManifold* getManifold() { return &manifold; }
+    const ktManifold* getManifold() const { return &manifold; }
+    ktContact* getNext() const { return next; }
+
+    // The listener's record of a manifold point under normal, with the mixed
+    // material of the two shapes and the bodies' current state.
+    ktContactPoint makeContactPoint(const ktManifoldPoint& point, const ktVec2& normal) const;
+
+    ktManifold manifold;
+    uint32_t flags = 0;
+    ktContact* prev = nullptr;
+    ktContact* next = nullptr;
+    ktContactEdge node1;  // in body1's list; other = body2
+    ktContactEdge node2;  // in body2's list; other = body1
+    uint32_t key = 0;     // unique among live contacts
+    int32_t manifoldCount = 0;
+    ktShape* shape1 = nullptr;
+    ktShape* shape2 = nullptr;
+    float toi = std::numeric_limits<float>::quiet_NaN();
+
+protected:
+    // Reporting of a routine that yields at most one point: the point
+    // persists as long as the manifold keeps one.
+    void reportSinglePoint(const ktManifold& oldManifold, ktContactListener* listener);
+    // Reporting that pairs new points with old ones by identifier key.
+    void reportMatchedPoints(const ktManifold& oldManifold, ktContactListener* listener);
+};
+
+} // namespace kinetra

@@ -1,0 +1,34 @@
+#pragma once
+// The broad phase's pair callback: turns new overlapping proxy pairs into
+// filtered contacts, destroys them when their pair ends, and updates every
+// contact once per step. Pairs are filtered by the world's ktContactFilter
+// (ktWorldCallbacks) when one is installed.
+
+#include <memory>
+
+#include "kinetra/collision/nbody/ktPairManager.hpp"
+
+namespace kinetra {
+
+class ktWorld;
+class ktShape;
+class ktContact;
+class ktContactFactory;
+
+class ktContactManager : public ktPairCallback {
+public:
+    explicit ktContactManager(ktWorld* world);
+    ~ktContactManager() override;
+
+    void* pairAdded(void* userData1, void* userData2) override;
+    void pairRemoved(void* userData1, void* userData2, void* pairUserData) override;
+    // Reports the contact's remaining points as removed, unlinks and deletes it.
+    void destroy(ktContact* contact);
+    // Updates every contact of the world whose bodies are not both asleep.
+    void collide();
+
+    ktWorld* world;
+    std::unique_ptr<ktContactFactory> factory;
+};
+
+} // namespace kinetra

@@ -1,0 +1,173 @@
+#include "kinetra/dynamics/ktIsland.hpp"
+
+#include <cfloat>
+
+#include "kinetra/dynamics/contact/ktContact.hpp"
+#include "kinetra/dynamics/joints/ktJoint.hpp"
+#include "kinetra/dynamics/ktBody.hpp"
+#include "kinetra/dynamics/ktWorldCallbacks.hpp"
+
+namespace kinetra {
+
+namespace {
+
+constexpr float maxLinearVelocitySquared = maxLinearVelocity * maxLinearVelocity;
+constexpr float maxAngularVelocitySquared = maxAngularVelocity * maxAngularVelocity;
+constexpr float linearSleepToleranceSquared = linearSleepTolerance * linearSleepTolerance;
+constexpr float angularSleepToleranceSquared = angularSleepTolerance * angularSleepTolerance;
+
+} // namespace
+
+ktIsland::ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
+                   ktContactListener* listener)
+    : contactListener(listener),
+      bodies(static_cast<size_t>(bodyCapacity)),
+      contacts(static_cast<size_t>(contactCapacity)),
+      joints(static_cast<size_t>(jointCapacity)) {}
+
+void ktIsland::clear() {
+    bodyCount = 0;
+    contactCount = 0;
+    jointCount = 0;
+}
+
+void ktIsland::addBody(ktBody* body) {
+    body->setIslandIndex(bodyCount);
+    bodies[static_cast<size_t>(bodyCount++)] = body;
+}
+
+void ktIsland::integrateVelocities(float dt, ktVec2 gravity) {
+    for (int32_t i = 0; i < bodyCount; ++i) {
+        ktBody* b = bodies[static_cast<size_t>(i)];
+        if (b->isStatic) continue;
+        b->linearVelocity += dt * (gravity + b->invMass * b->force);
+        b->angularVelocity += dt * b->invI * b->torque;
+        b->force = ktVec2();
+        b->torque = 0.0f;
+        b->linearVelocity *= clamp(1.0f - dt * b->linearDamping, 0.0f, 1.0f);
+        b->angularVelocity *= clamp(1.0f - dt * b->angularDamping, 0.0f, 1.0f);
+        if (b->linearVelocity.lengthSquared() > maxLinearVelocitySquared) {
+            b->linearVelocity.normalize();
+            b->linearVelocity *= maxLinearVelocity;
+        }
+        if (b->angularVelocity * b->angularVelocity > maxAngularVelocitySquared) {
+            b->angularVelocity = b->angularVelocity >= 0.0f ? maxAngularVelocity : -maxAngularVelocity;
+        }
+    }
+}
+
+void ktIsland::integratePositions(float dt) {
+    for (int32_t i = 0; i < bodyCount; ++i) {
+        ktBody* b = bodies[static_cast<size_t>(i)];
+        if (b->isStatic) continue;
+        b->sweep.c0 = b->sweep.c;
+        b->sweep.a0 = b->sweep.a;
+        b->sweep.c += dt * b->linearVelocity;
+        b->sweep.a += dt * b->angularVelocity;
+        b->updateTransformFromSweep();
+    }
+}
+
+void ktIsland::solve(const ktTimeStep& step, ktVec2 gravity, bool allowSleep) {
+    integrateVelocities(step.dt, gravity);
+
+    contactSolver.reset(step, contacts.data(), contactCount);
+    contactSolver.warmStart(step);
+    for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->prepareVelocitySolve(step);
+
+    for (int32_t it = 0; it < step.velocityIterations; ++it) {
+        for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solveVelocities(step);
+        contactSolver.solveVelocities();
+    }
+    contactSolver.storeImpulses();
+
+    integratePositions(step.dt);
+
+    for (int32_t it = 0; it < step.positionIterations; ++it) {
+        const bool contactsOkay = contactSolver.solvePositions(contactBaumgarte);
+        bool jointsOkay = true;
+        for (int32_t j = 0; j < jointCount; ++j) {
+            const bool okay = joints[static_cast<size_t>(j)]->solvePositions(contactBaumgarte);
+            jointsOkay = jointsOkay && okay;
+        }
+        if (contactsOkay && jointsOkay) break;
+    }
+
+    report(contactSolver.getConstraints());
+
+    if (allowSleep) updateSleep(step.dt);
+}
+
+void ktIsland::updateSleep(float dt) {
+    float minSleepTime = FLT_MAX;
+    for (int32_t i = 0; i < bodyCount; ++i) {
+        ktBody* b = bodies[static_cast<size_t>(i)];
+        if (b->isStatic) continue;
+        if (!(b->flags & ktBody::allowSleepFlag) ||
+            b->angularVelocity * b->angularVelocity > angularSleepToleranceSquared ||
+            b->linearVelocity.lengthSquared() > linearSleepToleranceSquared) {
+            b->setSleepTime(0.0f);
+            minSleepTime = 0.0f;
+        } else {
+            b->setSleepTime(b->getSleepTime() + dt);
+            minSleepTime = ktMin(minSleepTime, b->getSleepTime());
+        }
+    }
+    if (minSleepTime >= timeToSleep) {
+        for (int32_t i = 0; i < bodyCount; ++i) {
+            ktBody* b = bodies[static_cast<size_t>(i)];
+            b->flags |= ktBody::sleepFlag;
+            b->linearVelocity = ktVec2();
+            b->angularVelocity = 0.0f;
+        }
+    }
+}
+
+void ktIsland::solveTOI(const ktTimeStep& subStep) {
+    contactSolver.reset(subStep, contacts.data(), contactCount);
+
+    ktTimeStep jointStep = subStep;
+    jointStep.warmStarting = true;
+    for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->prepareVelocitySolve(jointStep);
+
+    for (int32_t it = 0; it < subStep.velocityIterations; ++it) {
+        contactSolver.solveVelocities();
+        for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solveVelocities(subStep);
+    }
+
+    integratePositions(subStep.dt);
+
+    for (int32_t it = 0; it < subStep.positionIterations; ++it) {
+        const bool contactsOkay = contactSolver.solvePositions(toiBaumgarte);
+        for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solvePositions(0.0f);
+        if (contactsOkay) break;
+    }
+
+    report(contactSolver.getConstraints());
+}
+
+void ktIsland::report(const ktContactConstraint* constraints) {
+    if (!contactListener) return;
+    int32_t ci = 0;
+    for (int32_t i = 0; i < contactCount; ++i) {
+        ktContact* c = contacts[static_cast<size_t>(i)];
+        if (c->getManifoldCount() == 0) continue;
+        const ktContactConstraint& cc = constraints[ci++];
+        const ktManifold& m = c->manifold;
+        ktBody* b1 = c->getShape1()->body;
+        for (int32_t k = 0; k < m.pointCount; ++k) {
+            const ktManifoldPoint& mp = m.points[k];
+            ktContactResult r;
+            r.shape1 = c->getShape1();
+            r.shape2 = c->getShape2();
+            r.position = b1->getWorldPoint(mp.localPoint1);
+            r.normal = m.normal;
+            r.normalImpulse = cc.points[k].normalImpulse;
+            r.tangentImpulse = cc.points[k].tangentImpulse;
+            r.id = mp.id;
+            contactListener->onContactResult(r);
+        }
+    }
+}
+
+} // namespace kinetra

@@ -1,0 +1,53 @@
+#pragma once
+// A group of bodies connected by touching contacts and joints, solved
+// together: velocity integration, the contact and joint solvers, position
+// integration and correction, result reports and sleeping.
+
+#include <cstdint>
+#include <vector>
+
+#include "kinetra/common/ktMath.hpp"
+#include "kinetra/dynamics/contact/ktContactSolver.hpp"
+
+namespace kinetra {
+
+class ktBody;
+class ktContact;
+class ktJoint;
+class ktContactListener;
+
+class ktIsland {
+public:
+    ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
+             ktContactListener* contactListener);
+    virtual ~ktIsland() = default;
+
+    void clear();
+    void solve(const ktTimeStep& step, ktVec2 gravity, bool allowSleep);
+    void solveTOI(const ktTimeStep& subStep);
+
+    // The adders do not check the capacities; the world sizes the island.
+    void addBody(ktBody* body);
+    void addContact(ktContact* contact) { contacts[static_cast<size_t>(contactCount++)] = contact; }
+    void addJoint(ktJoint* joint) { joints[static_cast<size_t>(jointCount++)] = joint; }
+    bool isContactFull() const { return contactCount >= static_cast<int32_t>(contacts.size()); }
+    bool isJointFull() const { return jointCount >= static_cast<int32_t>(joints.size()); }
+
+    void report(const ktContactConstraint* constraints);
+
+    ktContactSolver contactSolver;
+    ktContactListener* contactListener = nullptr;
+    std::vector<ktBody*> bodies;
+    int32_t bodyCount = 0;
+    std::vector<ktContact*> contacts;
+    int32_t contactCount = 0;
+    std::vector<ktJoint*> joints;
+    int32_t jointCount = 0;
+
+private:
+    void integrateVelocities(float dt, ktVec2 gravity);
+    void integratePositions(float dt);
+    void updateSleep(float dt);
+};
+
+} // namespace kinetra

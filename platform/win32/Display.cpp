@@ -1,0 +1,78 @@
+#include "platform/win32/Display.hpp"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+#include <map>
+#include <mutex>
+
+namespace win32 {
+namespace {
+
+struct Connection {
+    ::Display* display = nullptr;
+    Atom wmProtocols = 0;
+    Atom wmDeleteWindow = 0;
+};
+
+Connection connection;
+DWORD lastErrorCode = ERROR_SUCCESS;
+std::map<DWORD, std::string> errorTexts;
+
+// X errors arrive asynchronously; each becomes the last error with the
+// server's own text.
+int onXError(::Display* display, XErrorEvent* error) {
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text - 1);
+    setLastError(ERROR_X_PROTOCOL + error->error_code,
+                 std::string(text) + " (X request " + std::to_string(error->request_code) + ")");
+    return 0;
+}
+
+} // namespace
+
+_XDisplay* xDisplay() {
+    if (connection.display) return connection.display;
+    static std::once_flag threadsInit;
+    std::call_once(threadsInit, [] { XSetErrorHandler(onXError); });
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        setLastError(ERROR_NO_DISPLAY, "cannot open the X display (is DISPLAY set?)");
+        return nullptr;
+    }
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(display, True, &supported);
+    connection.display = display;
+    connection.wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    connection.wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    return display;
+}
+
+int xScreen() { return xDisplay() ? DefaultScreen(connection.display) : 0; }
+
+unsigned long xRootWindow() {
+    return xDisplay() ? RootWindow(connection.display, DefaultScreen(connection.display)) : 0;
+}
+
+unsigned long wmProtocolsAtom() { return xDisplay() ? connection.wmProtocols : 0; }
+unsigned long wmDeleteWindowAtom() { return xDisplay() ? connection.wmDeleteWindow : 0; }
+
+void closeXDisplay() {
+    if (connection.display) XCloseDisplay(connection.display);
+    connection = {};
+}
+
+void setLastError(DWORD code, const std::string& text) {
+    lastErrorCode = code;
+    errorTexts[code] = text;
+}
+
+DWORD lastError() { return lastErrorCode; }
+void setLastErrorCode(DWORD code) { lastErrorCode = code; }
+
+std::string errorText(DWORD code) {
+    auto it = errorTexts.find(code);
+    return it == errorTexts.end() ? std::string() : it->second;
+}
+
+} // namespace win32

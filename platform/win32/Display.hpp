@@ -1,0 +1,32 @@
+#pragma once
+// The one X connection of the process, opened on first use from DISPLAY,
+// and the last-error bookkeeping that GetLastError/FormatMessageA report.
+
+#include "platform/win32/Types.hpp"
+
+#include <string>
+
+struct _XDisplay; // Xlib's Display
+
+namespace win32 {
+
+// The connection, opened on first use (with detectable auto-repeat, so a
+// held key repeats as presses only); null when no X server can be reached,
+// with the last error set.
+_XDisplay* xDisplay();
+int xScreen();
+unsigned long xRootWindow();
+// Atoms of the window-manager protocol.
+unsigned long wmProtocolsAtom();
+unsigned long wmDeleteWindowAtom();
+// Closes the connection; the next use opens a new one.
+void closeXDisplay();
+
+// Sets the last error and the text FormatMessageA gives for its code.
+void setLastError(DWORD code, const std::string& text);
+DWORD lastError();
+void setLastErrorCode(DWORD code);
+// The text for an error code; empty when none is known.
+std::string errorText(DWORD code);
+
+} // namespace win32

@@ -1,0 +1,616 @@
+// Windows, window classes, the message queue, pointer and display settings
+// over Xlib. A window is an X top-level window whose size is its client
+// area (there is no frame of our own); X events become the window messages
+// that PeekMessageA hands out.
+
+#include "platform/win32/Display.hpp"
+#include "platform/win32/Hwnd.hpp"
+#include "platform/win32/NativeApi.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace win32 {
+namespace {
+
+struct ClassEntry {
+    std::string name;
+    WNDCLASSEXA wc;
+};
+
+struct State {
+    std::map<std::string, ClassEntry> classes;
+    std::map<HWND, std::unique_ptr<WindowRecord>> windows;
+    std::map<unsigned long, HWND> byXWindow;
+    std::deque<MSG> queue;
+    std::set<unsigned> keysDown; // X key codes held, for the previous-state bit
+    HWND capture = nullptr;
+    int cursorCount = 0;
+    Cursor invisibleCursor = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+int moduleTag;
+int arrowCursorTag;
+
+constexpr long eventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                           PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+
+HWND alive(HWND hwnd) {
+    return hwnd && state().windows.count(hwnd) ? hwnd : nullptr;
+}
+
+::Display* dpy() { return static_cast<::Display*>(xDisplay()); }
+
+Cursor invisibleCursor() {
+    State& s = state();
+    if (!s.invisibleCursor) {
+        char empty[8] = {};
+        Pixmap bitmap = XCreateBitmapFromData(dpy(), xRootWindow(), empty, 8, 8);
+        XColor black{};
+        s.invisibleCursor = XCreatePixmapCursor(dpy(), bitmap, bitmap, &black, &black, 0, 0);
+        XFreePixmap(dpy(), bitmap);
+    }
+    return s.invisibleCursor;
+}
+
+void applyCursor(HWND hwnd) {
+    if (state().cursorCount < 0)
+        XDefineCursor(dpy(), hwnd->xWindow, invisibleCursor());
+    else
+        XUndefineCursor(dpy(), hwnd->xWindow);
+}
+
+// Asks a window manager, where there is one, for no decorations on pop-up
+// windows.
+void applyDecorations(HWND hwnd) {
+    struct {
+        unsigned long flags, functions, decorations;
+        long inputMode;
+        unsigned long status;
+    } hints{2, 0, (hwnd->style & WS_POPUP) ? 0UL : 1UL, 0, 0};
+    Atom atom = XInternAtom(dpy(), "_MOTIF_WM_HINTS", False);
+    XChangeProperty(dpy(), hwnd->xWindow, atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&hints), 5);
+}
+
+void applyProperties(HWND hwnd) {
+    Atom deleteWindow = wmDeleteWindowAtom();
+    XSetWMProtocols(dpy(), hwnd->xWindow, &deleteWindow, 1);
+    XStoreName(dpy(), hwnd->xWindow, hwnd->title.c_str());
+    // Without this hint a window manager may place the window itself.
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = hwnd->x;
+    size.y = hwnd->y;
+    size.width = hwnd->width;
+    size.height = hwnd->height;
+    XSetWMNormalHints(dpy(), hwnd->xWindow, &size);
+    applyDecorations(hwnd);
+    applyCursor(hwnd);
+}
+
+unsigned long makeXWindow(HWND hwnd, Visual* visual, int depth) {
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWEventMask | CWBorderPixel;
+    attributes.event_mask = eventMask;
+    attributes.border_pixel = 0;
+    if (visual) {
+        hwnd->colormap = XCreateColormap(dpy(), xRootWindow(), visual, AllocNone);
+        attributes.colormap = hwnd->colormap;
+        mask |= CWColormap;
+    }
+    return XCreateWindow(dpy(), xRootWindow(), hwnd->x, hwnd->y,
+                         static_cast<unsigned>(std::max(1, hwnd->width)),
+                         static_cast<unsigned>(std::max(1, hwnd->height)), 0,
+                         visual ? depth : CopyFromParent, InputOutput,
+                         visual ? visual : CopyFromParent, mask, &attributes);
+}
+
+LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return hwnd->proc ? hwnd->proc(hwnd, msg, wParam, lParam) : 0;
+}
+
+void post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT xState = 0) {
+    MSG m;
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.xState = xState;
+    state().queue.push_back(m);
+}
+
+// Tells the window procedure of a changed position or client size, once
+// per change, either at once (moves and resizes we make) or through the
+// queue (those X reports).
+void reportGeometry(HWND hwnd, bool synchronous) {
+    auto deliver = [&](UINT msg, WPARAM w, LPARAM l) {
+        if (synchronous)
+            send(hwnd, msg, w, l);
+        else
+            post(hwnd, msg, w, l);
+    };
+    if (hwnd->width != hwnd->sentWidth || hwnd->height != hwnd->sentHeight) {
+        hwnd->sentWidth = hwnd->width;
+        hwnd->sentHeight = hwnd->height;
+        deliver(WM_SIZE, SIZE_RESTORED, MAKELPARAM(hwnd->width, hwnd->height));
+    }
+    if (hwnd->x != hwnd->sentX || hwnd->y != hwnd->sentY) {
+        hwnd->sentX = hwnd->x;
+        hwnd->sentY = hwnd->y;
+        deliver(WM_MOVE, 0, MAKELPARAM(hwnd->x, hwnd->y));
+    }
+}
+
+WPARAM mouseKeys(unsigned xState) {
+    WPARAM keys = 0;
+    if (xState & Button1Mask) keys |= MK_LBUTTON;
+    if (xState & Button2Mask) keys |= MK_MBUTTON;
+    if (xState & Button3Mask) keys |= MK_RBUTTON;
+    if (xState & ShiftMask) keys |= MK_SHIFT;
+    if (xState & ControlMask) keys |= MK_CONTROL;
+    return keys;
+}
+
+void translateKey(HWND hwnd, const XKeyEvent& ev, bool press) {
+    keyboard::KeyCode key = keyboard::describe(ev.keycode, ev.state);
+    State& s = state();
+    bool wasDown = s.keysDown.count(ev.keycode) != 0;
+    if (press)
+        s.keysDown.insert(ev.keycode);
+    else
+        s.keysDown.erase(ev.keycode);
+    bool altHeld = (ev.state & Mod1Mask) != 0 || key.vk == VK_MENU;
+    UINT msg;
+    if (press)
+        msg = (altHeld || key.vk == VK_F10) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    else
+        msg = (altHeld || key.vk == VK_F10) ? WM_SYSKEYUP : WM_KEYUP;
+    std::uint32_t l = 1 | ((key.scanCode & 0xFF) << 16);
+    if (key.extended) l |= 0x01000000u;
+    if (altHeld) l |= 0x20000000u;
+    if (!press || wasDown) l |= 0x40000000u;
+    if (!press) l |= 0x80000000u;
+    post(hwnd, msg, key.vk, static_cast<LPARAM>(l), ev.state);
+}
+
+void translate(XEvent& ev) {
+    HWND hwnd = windowOfXWindow(ev.xany.window);
+    if (!hwnd) return;
+    switch (ev.type) {
+    case KeyPress:
+    case KeyRelease:
+        translateKey(hwnd, ev.xkey, ev.type == KeyPress);
+        break;
+    case ButtonPress:
+    case ButtonRelease: {
+        const XButtonEvent& b = ev.xbutton;
+        bool press = ev.type == ButtonPress;
+        LPARAM at = MAKELPARAM(b.x, b.y);
+        WPARAM keys = mouseKeys(b.state);
+        switch (b.button) {
+        case Button1: post(hwnd, press ? WM_LBUTTONDOWN : WM_LBUTTONUP, keys, at); break;
+        case Button2: post(hwnd, press ? WM_MBUTTONDOWN : WM_MBUTTONUP, keys, at); break;
+        case Button3: post(hwnd, press ? WM_RBUTTONDOWN : WM_RBUTTONUP, keys, at); break;
+        case Button4:
+        case Button5:
+        case 6:
+        case 7:
+            // Wheel notches come as press/release pairs: one message per press.
+            if (press) {
+                int delta = (b.button == Button4 || b.button == 7) ? WHEEL_DELTA : -WHEEL_DELTA;
+                UINT msg = b.button <= Button5 ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
+                post(hwnd, msg, keys | (static_cast<WPARAM>(delta & 0xFFFF) << 16),
+                     MAKELPARAM(b.x_root, b.y_root));
+            }
+            break;
+        default: break;
+        }
+        break;
+    }
+    case MotionNotify:
+        post(hwnd, WM_MOUSEMOVE, mouseKeys(ev.xmotion.state), MAKELPARAM(ev.xmotion.x, ev.xmotion.y));
+        break;
+    case ConfigureNotify:
+        hwnd->x = ev.xconfigure.x;
+        hwnd->y = ev.xconfigure.y;
+        hwnd->width = ev.xconfigure.width;
+        hwnd->height = ev.xconfigure.height;
+        reportGeometry(hwnd, false);
+        break;
+    case UnmapNotify:
+        if (hwnd->shown && !hwnd->minimised) {
+            hwnd->minimised = true;
+            post(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        }
+        break;
+    case MapNotify:
+        if (hwnd->minimised) {
+            hwnd->minimised = false;
+            post(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(hwnd->width, hwnd->height));
+        }
+        break;
+    case FocusIn: post(hwnd, WM_SETFOCUS, 0, 0); break;
+    case FocusOut: post(hwnd, WM_KILLFOCUS, 0, 0); break;
+    case ClientMessage:
+        if (ev.xclient.message_type == wmProtocolsAtom() &&
+            static_cast<unsigned long>(ev.xclient.data.l[0]) == wmDeleteWindowAtom())
+            post(hwnd, WM_CLOSE, 0, 0);
+        break;
+    default: break;
+    }
+}
+
+void pumpXEvents() {
+    ::Display* display = dpy();
+    if (!display || state().windows.empty()) return;
+    while (XPending(display)) {
+        XEvent ev;
+        XNextEvent(display, &ev);
+        translate(ev);
+    }
+}
+
+bool matches(const MSG& m, HWND hwnd, UINT min, UINT max) {
+    if (hwnd && m.hwnd != hwnd) return false;
+    if (min == 0 && max == 0) return true;
+    return m.message >= min && m.message <= max;
+}
+
+} // namespace
+
+bool isWindow(HWND hwnd) { return alive(hwnd) != nullptr; }
+
+unsigned long xWindowOf(HDC hdc) {
+    return hdc && alive(hdc->window) ? hdc->window->xWindow : 0;
+}
+
+HWND windowOfXWindow(unsigned long xWindow) {
+    auto it = state().byXWindow.find(xWindow);
+    return it == state().byXWindow.end() ? nullptr : it->second;
+}
+
+bool setWindowVisual(HWND hwnd, void* visual, int depth) {
+    if (!alive(hwnd) || !dpy()) return false;
+    unsigned long oldWindow = hwnd->xWindow;
+    unsigned long oldColormap = hwnd->colormap;
+    unsigned long newWindow = makeXWindow(hwnd, static_cast<Visual*>(visual), depth);
+    if (!newWindow) return false;
+    State& s = state();
+    s.byXWindow.erase(oldWindow);
+    hwnd->xWindow = newWindow;
+    s.byXWindow[newWindow] = hwnd;
+    applyProperties(hwnd);
+    if (s.capture == hwnd) XUngrabPointer(dpy(), CurrentTime);
+    XDestroyWindow(dpy(), oldWindow);
+    if (oldColormap) XFreeColormap(dpy(), oldColormap);
+    if (hwnd->shown) XMapWindow(dpy(), newWindow);
+    XSync(dpy(), False);
+    return true;
+}
+
+ATOM NativeApi::RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!wc || !wc->lpszClassName || wc->cbSize != sizeof(WNDCLASSEXA)) {
+        setLastError(ERROR_INVALID_PARAMETER, "The parameter is incorrect.");
+        return 0;
+    }
+    State& s = state();
+    std::string name = wc->lpszClassName;
+    if (s.classes.count(name)) {
+        setLastError(ERROR_CLASS_ALREADY_EXISTS, "Class already exists.");
+        return 0;
+    }
+    ClassEntry& entry = s.classes[name];
+    entry.name = name;
+    entry.wc = *wc;
+    entry.wc.lpszClassName = entry.name.c_str();
+    return static_cast<ATOM>(0xC000 + s.classes.size());
+}
+
+BOOL NativeApi::UnregisterClassA(const char* name, HINSTANCE) {
+    if (!name || !state().classes.erase(name)) {
+        setLastError(ERROR_CLASS_DOES_NOT_EXIST, "Class does not exist.");
+        return 0;
+    }
+    return 1;
+}
+
+HMODULE NativeApi::GetModuleHandleA(const char*) { return reinterpret_cast<HMODULE>(&moduleTag); }
+
+HCURSOR NativeApi::LoadCursorA(HINSTANCE, std::uintptr_t id) {
+    return id == IDC_ARROW ? reinterpret_cast<HCURSOR>(&arrowCursorTag) : nullptr;
+}
+
+HWND NativeApi::CreateWindowExA(DWORD exStyle, const char* className, const char* title,
+                                DWORD style, int x, int y, int width, int height, HWND, HMENU menu,
+                                HINSTANCE instance, void* param) {
+    State& s = state();
+    auto cls = className ? s.classes.find(className) : s.classes.end();
+    if (cls == s.classes.end()) {
+        setLastError(ERROR_CLASS_DOES_NOT_EXIST, "Class does not exist.");
+        return nullptr;
+    }
+    if (!dpy()) return nullptr;
+    auto record = std::make_unique<WindowRecord>();
+    HWND hwnd = record.get();
+    hwnd->className = cls->second.name;
+    hwnd->proc = cls->second.wc.lpfnWndProc;
+    hwnd->style = style;
+    hwnd->exStyle = exStyle;
+    hwnd->title = title ? title : "";
+    hwnd->x = x == CW_USEDEFAULT ? 0 : x;
+    hwnd->y = y == CW_USEDEFAULT ? 0 : y;
+    hwnd->width = std::max(1, width);
+    hwnd->height = std::max(1, height);
+    hwnd->dc.window = hwnd;
+    hwnd->xWindow = makeXWindow(hwnd, nullptr, 0);
+    if (!hwnd->xWindow) return nullptr;
+    s.windows[hwnd] = std::move(record);
+    s.byXWindow[hwnd->xWindow] = hwnd;
+    applyProperties(hwnd);
+    XFlush(dpy());
+
+    CREATESTRUCTA cs;
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.cx = hwnd->width;
+    cs.cy = hwnd->height;
+    cs.x = hwnd->x;
+    cs.y = hwnd->y;
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = hwnd->title.c_str();
+    cs.lpszClass = hwnd->className.c_str();
+    cs.dwExStyle = exStyle;
+    if (send(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(hwnd);
+        setLastError(ERROR_INVALID_WINDOW_HANDLE, "The window procedure refused WM_CREATE.");
+        return nullptr;
+    }
+    if (alive(hwnd)) reportGeometry(hwnd, true);
+    return alive(hwnd);
+}
+
+BOOL NativeApi::DestroyWindow(HWND hwnd) {
+    State& s = state();
+    if (!alive(hwnd)) {
+        setLastError(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
+        return 0;
+    }
+    send(hwnd, WM_DESTROY, 0, 0);
+    if (!alive(hwnd)) return 1; // destroyed from inside its WM_DESTROY
+    if (s.capture == hwnd) ReleaseCapture();
+    s.byXWindow.erase(hwnd->xWindow);
+    XDestroyWindow(dpy(), hwnd->xWindow);
+    if (hwnd->colormap) XFreeColormap(dpy(), hwnd->colormap);
+    XFlush(dpy());
+    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
+                                 [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
+                  s.queue.end());
+    s.windows.erase(hwnd);
+    return 1;
+}
+
+LRESULT NativeApi::DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+    if (!alive(hwnd)) return 0;
+    if (msg == WM_CLOSE) DestroyWindow(hwnd);
+    if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+LONG_PTR NativeApi::GetWindowLongA(HWND hwnd, int index) {
+    if (!alive(hwnd)) return 0;
+    if (index == GWL_USERDATA) return hwnd->userData;
+    if (index == GWL_STYLE) return static_cast<LONG_PTR>(hwnd->style);
+    return 0;
+}
+
+LONG_PTR NativeApi::SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
+    if (!alive(hwnd)) return 0;
+    LONG_PTR previous = GetWindowLongA(hwnd, index);
+    if (index == GWL_USERDATA) hwnd->userData = value;
+    if (index == GWL_STYLE) hwnd->style = static_cast<DWORD>(value);
+    return previous;
+}
+
+// Windows here have no frame of their own: the outer rectangle is the
+// client rectangle whatever the style.
+BOOL NativeApi::AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) { return rect != nullptr; }
+
+BOOL NativeApi::SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+    if (!alive(hwnd)) return 0;
+    if (!(flags & SWP_NOMOVE)) {
+        hwnd->x = x;
+        hwnd->y = y;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        hwnd->width = std::max(1, cx);
+        hwnd->height = std::max(1, cy);
+    }
+    if (flags & SWP_FRAMECHANGED) applyDecorations(hwnd);
+    XMoveResizeWindow(dpy(), hwnd->xWindow, hwnd->x, hwnd->y, static_cast<unsigned>(hwnd->width),
+                      static_cast<unsigned>(hwnd->height));
+    XFlush(dpy());
+    reportGeometry(hwnd, true);
+    return 1;
+}
+
+BOOL NativeApi::ShowWindow(HWND hwnd, int cmd) {
+    if (!alive(hwnd)) return 0;
+    BOOL wasShown = hwnd->shown;
+    hwnd->shown = cmd != SW_HIDE;
+    hwnd->minimised = false;
+    if (hwnd->shown)
+        XMapWindow(dpy(), hwnd->xWindow);
+    else
+        XUnmapWindow(dpy(), hwnd->xWindow);
+    XFlush(dpy());
+    return wasShown;
+}
+
+BOOL NativeApi::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL NativeApi::SetWindowTextA(HWND hwnd, const char* text) {
+    if (!alive(hwnd)) return 0;
+    hwnd->title = text ? text : "";
+    XStoreName(dpy(), hwnd->xWindow, hwnd->title.c_str());
+    XFlush(dpy());
+    return 1;
+}
+
+BOOL NativeApi::PeekMessageA(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
+    pumpXEvents();
+    State& s = state();
+    auto it = std::find_if(s.queue.begin(), s.queue.end(),
+                           [&](const MSG& m) { return matches(m, hwnd, min, max); });
+    if (it == s.queue.end()) return 0;
+    *msg = *it;
+    if (remove & PM_REMOVE) {
+        s.queue.erase(it);
+        keyboard::noteKeyMessage(*msg);
+    }
+    return 1;
+}
+
+LRESULT NativeApi::DispatchMessageA(const MSG* msg) {
+    if (!msg || !alive(msg->hwnd)) return 0;
+    return send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL NativeApi::PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd && !alive(hwnd)) {
+        setLastError(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
+        return 0;
+    }
+    post(hwnd, msg, wParam, lParam);
+    return 1;
+}
+
+// The X server's mode cannot be switched here: a request for the mode the
+// screen already has succeeds, any other fails, and restoring always works.
+LONG NativeApi::ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
+    if (!mode) return DISP_CHANGE_SUCCESSFUL;
+    if (!dpy()) return DISP_CHANGE_FAILED;
+    int screen = xScreen();
+    bool same = true;
+    if (mode->dmFields & DM_PELSWIDTH)
+        same = same && static_cast<int>(mode->dmPelsWidth) == DisplayWidth(dpy(), screen);
+    if (mode->dmFields & DM_PELSHEIGHT)
+        same = same && static_cast<int>(mode->dmPelsHeight) == DisplayHeight(dpy(), screen);
+    if (mode->dmFields & DM_BITSPERPEL)
+        same = same && static_cast<int>(mode->dmBitsPerPel) == keyboard::screenBitsPerPixel();
+    return same ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
+}
+
+int NativeApi::ShowCursor(BOOL show) {
+    State& s = state();
+    bool wasHidden = s.cursorCount < 0;
+    s.cursorCount += show ? 1 : -1;
+    if (wasHidden != (s.cursorCount < 0) && dpy()) {
+        for (auto& [hwnd, record] : s.windows) applyCursor(hwnd);
+        XFlush(dpy());
+    }
+    return s.cursorCount;
+}
+
+HWND NativeApi::SetCapture(HWND hwnd) {
+    State& s = state();
+    HWND previous = s.capture;
+    if (!alive(hwnd)) return previous;
+    XGrabPointer(dpy(), hwnd->xWindow, True,
+                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, None, None, CurrentTime);
+    XFlush(dpy());
+    s.capture = hwnd;
+    return previous;
+}
+
+BOOL NativeApi::ReleaseCapture() {
+    State& s = state();
+    if (s.capture && dpy()) {
+        XUngrabPointer(dpy(), CurrentTime);
+        XFlush(dpy());
+    }
+    s.capture = nullptr;
+    return 1;
+}
+
+BOOL NativeApi::GetClientRect(HWND hwnd, RECT* rect) {
+    if (!alive(hwnd) || !rect) return 0;
+    *rect = RECT{0, 0, hwnd->width, hwnd->height};
+    return 1;
+}
+
+BOOL NativeApi::ClientToScreen(HWND hwnd, POINT* point) {
+    if (!alive(hwnd) || !point) return 0;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(dpy(), hwnd->xWindow, xRootWindow(), point->x, point->y, &x, &y, &child);
+    point->x = x;
+    point->y = y;
+    return 1;
+}
+
+BOOL NativeApi::GetCursorPos(POINT* point) {
+    if (!point || !dpy()) return 0;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(dpy(), xRootWindow(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    point->x = rootX;
+    point->y = rootY;
+    return 1;
+}
+
+BOOL NativeApi::SetCursorPos(int x, int y) {
+    if (!dpy()) return 0;
+    XWarpPointer(dpy(), None, xRootWindow(), 0, 0, 0, 0, x, y);
+    XFlush(dpy());
+    return 1;
+}
+
+DWORD NativeApi::GetLastError() { return lastError(); }
+void NativeApi::SetLastError(DWORD code) { setLastErrorCode(code); }
+
+DWORD NativeApi::FormatMessageA(DWORD, const void*, DWORD code, DWORD, char* buffer, DWORD size, void*) {
+    std::string text = errorText(code);
+    if (text.empty() || !buffer || size == 0) return 0;
+    DWORD n = std::min<DWORD>(static_cast<DWORD>(text.size()), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return n;
+}
+
+Api& nativeApi() {
+    static NativeApi table;
+    return table;
+}
+
+namespace {
+Api* current = nullptr;
+}
+
+Api& api() { return current ? *current : nativeApi(); }
+
+Api* setApi(Api* table) {
+    Api* previous = current;
+    current = table;
+    return previous;
+}
+
+} // namespace win32

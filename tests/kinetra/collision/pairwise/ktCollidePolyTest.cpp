@@ -1,0 +1,169 @@
+#include "kinetra/collision/pairwise/ktCollidePoly.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/kinetra/collision/ktShapeKit.hpp"
+
+using namespace kinetra;
+using namespace kinetra::testkit;
+
+namespace {
+
+struct Scene {
+    std::unique_ptr<ktBody> bodyA, bodyB;
+    std::unique_ptr<ktPolygon> polyA, polyB;
+    ktManifold manifold;
+
+    Scene(ktVec2 hA, ktVec2 posA, float angleA, ktVec2 hB, ktVec2 posB, float angleB)
+        : bodyA(makeBody(posA, angleA)), bodyB(makeBody(posB, angleB)) {
+        polyA = makeBox(*bodyA, hA.x, hA.y);
+        polyB = makeBox(*bodyB, hB.x, hB.y);
+        collidePolygons(manifold, polyA.get(), polyB.get());
+    }
+
+    ktVec2 worldPoint(int i) const { return bodyA->getWorldPoint(manifold.points[i].localPoint1); }
+
+    // Both local points name one world point.
+    void expectConsistent(int i) const {
+        ktVec2 a = bodyA->getWorldPoint(manifold.points[i].localPoint1);
+        ktVec2 b = bodyB->getWorldPoint(manifold.points[i].localPoint2);
+        expectVec(a, b.x, b.y);
+    }
+};
+
+ktClipVertex clipVertex(ktVec2 v, int32_t edge) {
+    ktClipVertex c;
+    c.v = v;
+    c.id.incidentEdge = edge;
+    return c;
+}
+
+} // namespace
+
+TEST(ktCollidePolygonsTest, EqualBoxesFaceToFace) {
+    Scene s({0.5f, 0.5f}, {0, 0}, 0, {0.5f, 0.5f}, {0, 0.9f}, 0);
+    const ktManifold& m = s.manifold;
+    ASSERT_EQ(m.pointCount, 2);
+    expectVec(m.normal, 0, 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(m.points[i].separation, -0.1f, 1e-5f);
+        EXPECT_EQ(m.points[i].id.referenceEdge, 2);  // top face of A
+        EXPECT_EQ(m.points[i].id.incidentVertex, i);
+        EXPECT_EQ(m.points[i].id.flip, 0);
+        s.expectConsistent(i);
+    }
+    EXPECT_EQ(m.points[0].id.incidentEdge, 0);
+    EXPECT_EQ(m.points[1].id.incidentEdge, 1);
+    expectVec(s.worldPoint(0), -0.5f, 0.4f);
+    expectVec(s.worldPoint(1), 0.5f, 0.4f);
+}
+
+TEST(ktCollidePolygonsTest, PartialOverlapIsClippedToTheReferenceFace) {
+    Scene s({0.5f, 0.5f}, {0, 0}, 0, {0.5f, 0.5f}, {0.8f, 0.9f}, 0);
+    const ktManifold& m = s.manifold;
+    ASSERT_EQ(m.pointCount, 2);
+    expectVec(m.normal, 0, 1);
+    expectVec(s.worldPoint(0), 0.3f, 0.4f);
+    expectVec(s.worldPoint(1), 0.5f, 0.4f);  // cut at A's side plane
+    expectVec(m.points[1].localPoint2, -0.3f, -0.5f);
+    // The cut point takes the id of the end that was cut off.
+    EXPECT_EQ(m.points[1].id.incidentEdge, 1);
+    EXPECT_EQ(m.points[1].id.incidentVertex, 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(m.points[i].separation, -0.1f, 1e-5f);
+        s.expectConsistent(i);
+    }
+}
+
+TEST(ktCollidePolygonsTest, TiltedBoxOnAWideBoxUsesTheWideFaceFlipped) {
+    // A tilted small box A dips one corner 0.05 into the top of a wide box B.
+    const float angle = 0.3f;
+    float lowest = 0.5f * std::cos(angle) + 0.5f * std::sin(angle);
+    Scene s({0.5f, 0.5f}, {0, 0.5f + lowest - 0.05f}, angle, {5, 0.5f}, {0, 0}, 0);
+    const ktManifold& m = s.manifold;
+    ASSERT_EQ(m.pointCount, 1);  // the other end of the incident edge is above B
+    expectVec(m.normal, 0, -1);  // from A towards B
+    EXPECT_NEAR(m.points[0].separation, -0.05f, 1e-5f);
+    EXPECT_EQ(m.points[0].id.flip, 1);
+    EXPECT_EQ(m.points[0].id.referenceEdge, 2);  // top face of B
+    s.expectConsistent(0);
+    expectVec(s.worldPoint(0), -0.5f * std::cos(angle) + 0.5f * std::sin(angle), 0.45f, 1e-5f);
+}
+
+TEST(ktCollidePolygonsTest, SeparatedOrMerelyNearBoxesMakeNoPoints) {
+    struct Case {
+        const char* what;
+        ktVec2 posB;
+        float angleB;
+    };
+    const Case cases[] = {
+        {"above", {0, 1.01f}, 0},
+        {"beside", {1.2f, 0.3f}, 0},
+        {"diagonal gap", {1.05f, 1.05f}, 0.1f},
+        {"turned corner short of a face", {0, 0.5f + 0.5f * std::sqrt(2.0f) + 0.01f}, 0.25f * ktPi},
+    };
+    for (const Case& c : cases) {
+        Scene s({0.5f, 0.5f}, {0, 0}, 0, {0.5f, 0.5f}, c.posB, c.angleB);
+        EXPECT_EQ(s.manifold.pointCount, 0) << c.what;
+    }
+}
+
+TEST(ktCollidePolygonsTest, ReferenceFaceChoiceTolerance) {
+    // findMaxSeparation of both boxes of a scene where B is narrower and
+    // pressed deeper than A over the shared face.
+    Scene s({2, 0.5f}, {0, 0}, 0, {0.5f, 0.5f}, {0, 0.9f}, 0);
+    int32_t edgeA = -1, edgeB = -1;
+    float sA = findMaxSeparation(edgeA, s.polyA.get(), s.bodyA->transform, s.polyB.get(), s.bodyB->transform);
+    float sB = findMaxSeparation(edgeB, s.polyB.get(), s.bodyB->transform, s.polyA.get(), s.bodyA->transform);
+    EXPECT_EQ(edgeA, 2);
+    EXPECT_EQ(edgeB, 0);
+    EXPECT_NEAR(sA, -0.1f, 1e-5f);
+    EXPECT_NEAR(sB, -0.1f, 1e-5f);
+    // Equal separations keep A's face: ids are not flipped.
+    EXPECT_EQ(s.manifold.points[0].id.flip, 0);
+
+    // A separating face is reported at once, without touching edgeIndex.
+    Scene apart({0.5f, 0.5f}, {0, 0}, 0, {0.5f, 0.5f}, {0, 1.5f}, 0);
+    int32_t untouched = 42;
+    EXPECT_NEAR(findMaxSeparation(untouched, apart.polyA.get(), apart.bodyA->transform, apart.polyB.get(),
+                                  apart.bodyB->transform),
+                0.5f, 1e-5f);
+    EXPECT_EQ(untouched, 42);
+}
+
+TEST(ktCollidePolygonsTest, HillClimbFindsAFaceAwayFromTheCentroidDirection) {
+    // B sits on A's long top face far to the side: the centroid direction
+    // points at A's right face, the climb must reach the top face.
+    Scene s({5, 0.25f}, {0, 0}, 0, {0.25f, 0.25f}, {4.5f, 0.45f}, 0);
+    int32_t edge = -1;
+    float sep = findMaxSeparation(edge, s.polyA.get(), s.bodyA->transform, s.polyB.get(), s.bodyB->transform);
+    EXPECT_EQ(edge, 2);
+    EXPECT_NEAR(sep, -0.05f, 1e-5f);
+    ASSERT_EQ(s.manifold.pointCount, 2);
+    expectVec(s.manifold.normal, 0, 1);
+}
+
+TEST(ktClipSegmentToLineTest, Cases) {
+    ktClipVertex in[2] = {clipVertex({0, 0}, 0), clipVertex({4, 0}, 1)};
+    ktClipVertex out[2];
+    ktVec2 n(1, 0);
+
+    EXPECT_EQ(clipSegmentToLine(out, in, n, 5.0f), 2);  // both behind
+    expectVec(out[1].v, 4, 0);
+    EXPECT_EQ(clipSegmentToLine(out, in, n, -1.0f), 0);  // both in front
+
+    ASSERT_EQ(clipSegmentToLine(out, in, n, 1.0f), 2);
+    expectVec(out[0].v, 0, 0);
+    expectVec(out[1].v, 1, 0);
+    EXPECT_EQ(out[1].id.incidentEdge, 1);  // the id of the end cut off
+
+    ASSERT_EQ(clipSegmentToLine(out, in, -n, -3.0f), 2);
+    expectVec(out[0].v, 4, 0);
+    expectVec(out[1].v, 3, 0);
+    EXPECT_EQ(out[1].id.incidentEdge, 0);
+
+    // An end exactly on the line counts as behind it.
+    EXPECT_EQ(clipSegmentToLine(out, in, n, 0.0f), 1);
+}
