@@ -1,6 +1,7 @@
 #include "zq/core/Foundation.hpp"
 
 #include "zq/core/Modules.hpp"
+#include "zq/image/CachedLoader.hpp"
 #include "zq/image/Log.hpp"
 #include "zq/utils/log/Appenders.hpp"
 #include "zq/utils/log/Log.hpp"
@@ -14,6 +15,7 @@ void initFoundation() {
     utils::log::initAppenders();
     utils::log::initLog();
     image::initImageLog();
+    image::initCachedLoader();
 }
 
 } // namespace zq::core
