@@ -34,6 +34,16 @@ void checkPng(std::span<const std::uint8_t> b, const std::string& path) {
     if (b.size() < 8 + 8 + 13 || std::memcmp(b.data() + 12, "IHDR", 4) != 0)
         reject(path, "its PNG header is truncated");
     checkSize(be32(b.data() + 16), be32(b.data() + 20), path);
+    // Every chunk (length, type, data, CRC) must lie inside the file, up to IEND.
+    for (std::uint64_t at = 8; at + 12 <= b.size();) {
+        std::uint64_t length = be32(b.data() + at);
+        if (at + 12 + length > b.size())
+            break;
+        if (std::memcmp(b.data() + at + 4, "IEND", 4) == 0)
+            return;
+        at += 12 + length;
+    }
+    reject(path, "the file is truncated");
 }
 
 bool isBmp(std::span<const std::uint8_t> b) { return b.size() >= 2 && b[0] == 'B' && b[1] == 'M'; }

@@ -22,7 +22,8 @@ inline constexpr std::uint64_t maxImagePixels = 64ull << 20;
 
 // Throws ImageLoadException (naming path) when the bytes are a PNG, BMP or
 // TGA image whose declared width or height is 0 or above the limits, or
-// whose declared pixels cannot fit in the file; other content passes.
+// whose declared pixels cannot fit in the file, or a PNG whose chunks end
+// before its end chunk; other content passes.
 void checkImageHeader(std::span<const std::uint8_t> bytes, const std::string& path);
 
 } // namespace zq::image

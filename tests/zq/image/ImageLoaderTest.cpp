@@ -178,7 +178,7 @@ TEST(DevilLoader, RejectsUnsafeOrUndecodableFiles) {
         {"rle.tga", hugeRle, "Refusing to decode image 'rle.tga': the file is shorter than the pixels its header declares"},
         {"huge.png", pngHuge, "Refusing to decode image 'huge.png': its header declares a size of 16777218 x 2 pixels"},
         {"head.png", pngHeaderCut, "Refusing to decode image 'head.png': its PNG header is truncated"},
-        {"cut.png", pngCut, "Could not decode image 'cut.png'"},
+        {"cut.png", pngCut, "Refusing to decode image 'cut.png': the file is truncated"},
         {"cut.bmp", bmp, "Refusing to decode image 'cut.bmp': the file is shorter than the pixels its header declares"},
         {"garbage", garbage, "Could not decode image 'garbage'"},
     };
