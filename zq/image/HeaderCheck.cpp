@@ -33,14 +33,26 @@ void checkPng(std::span<const std::uint8_t> b, const std::string& path) {
     // Signature, then the IHDR chunk: length, type, width, height (big-endian).
     if (b.size() < 8 + 8 + 13 || std::memcmp(b.data() + 12, "IHDR", 4) != 0)
         reject(path, "its PNG header is truncated");
-    checkSize(be32(b.data() + 16), be32(b.data() + 20), path);
+    std::uint64_t width = be32(b.data() + 16), height = be32(b.data() + 20);
+    checkSize(width, height, path);
     // Every chunk (length, type, data, CRC) must lie inside the file, up to IEND.
+    std::uint64_t compressed = 0;
     for (std::uint64_t at = 8; at + 12 <= b.size();) {
         std::uint64_t length = be32(b.data() + at);
         if (at + 12 + length > b.size())
             break;
-        if (std::memcmp(b.data() + at + 4, "IEND", 4) == 0)
+        if (std::memcmp(b.data() + at + 4, "IDAT", 4) == 0)
+            compressed += length;
+        if (std::memcmp(b.data() + at + 4, "IEND", 4) == 0) {
+            // Deflate packs at most about 1032 bytes into one; the rows hold
+            // a filter byte and the samples of each pixel.
+            static const std::uint8_t channels[7] = {1, 0, 3, 1, 2, 0, 4};
+            std::uint64_t perPixel = b[25] < 7 ? channels[b[25]] * std::uint64_t{b[24]} : 0;
+            std::uint64_t raw = height * (1 + (width * perPixel + 7) / 8);
+            if (compressed * 1100 < raw)
+                reject(path, "the file is shorter than the pixels its header declares");
             return;
+        }
         at += 12 + length;
     }
     reject(path, "the file is truncated");

@@ -161,6 +161,8 @@ TEST(DevilLoader, RejectsUnsafeOrUndecodableFiles) {
     pngHuge[16] = 0x01; // width 2 -> 16777218
     Bytes pngCut(png.begin(), png.begin() + 45);
     Bytes pngHeaderCut(png.begin(), png.begin() + 20);
+    Bytes pngTall = png;
+    pngTall[22] = 0x10; // height 2 -> 4098, still 4 bytes of compressed rows
     Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x10, 0, 0, 1, 0, 24, 0,
                  0, 0, 0, 0};
     Bytes garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', '!', '!', '!', '!', '!', '!', '!'};
@@ -177,6 +179,7 @@ TEST(DevilLoader, RejectsUnsafeOrUndecodableFiles) {
         {"odd.tga", oddDepth, "Refusing to decode image 'odd.tga': its TGA header declares 7 bits per pixel"},
         {"rle.tga", hugeRle, "Refusing to decode image 'rle.tga': the file is shorter than the pixels its header declares"},
         {"huge.png", pngHuge, "Refusing to decode image 'huge.png': its header declares a size of 16777218 x 2 pixels"},
+        {"tall.png", pngTall, "Refusing to decode image 'tall.png': the file is shorter than the pixels its header declares"},
         {"head.png", pngHeaderCut, "Refusing to decode image 'head.png': its PNG header is truncated"},
         {"cut.png", pngCut, "Refusing to decode image 'cut.png': the file is truncated"},
         {"cut.bmp", bmp, "Refusing to decode image 'cut.bmp': the file is shorter than the pixels its header declares"},
