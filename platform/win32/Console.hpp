@@ -4,14 +4,11 @@
 // 1 blue, 2 green, 4 red, 8 intensity; background bits 16, 32, 64, 128);
 // on a terminal they are shown as ANSI colour escapes on the handle's stream.
 
-#include <cstdint>
+#include "platform/win32/Types.hpp"
 
 namespace win32 {
 
 using HANDLE = void*;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using BOOL = int;
 
 inline constexpr DWORD STD_INPUT_HANDLE = static_cast<DWORD>(-10);
 inline constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
