@@ -78,8 +78,8 @@ public:
                         const ktShape* userData);
 
     // The world takes ownership of the particle; throws "Invalid shape type"
-    // for a shape that is no fluid particle.
-    void addFluidParticle(ktFluidParticle* particle);
+    // for a shape that is no fluid particle (which then stays the caller's).
+    void addFluidParticle(ktShape* particle);
     std::vector<ktFluidParticle*> getFluidParticles() const;
 
     ktBody* getBodyList() const { return bodyList; }
