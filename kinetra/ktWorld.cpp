@@ -96,12 +96,17 @@ void ktWorld::removeForceGeneratorsOf(const ktBody* body) {
     }
     for (ktForceGenerator* g : doomed) {
         while (forceRegistry->remove(g)) {}
+        forgetGenerator(g);
         auto owned = std::find(ownedGenerators_.begin(), ownedGenerators_.end(), g);
         if (owned != ownedGenerators_.end()) {
             ownedGenerators_.erase(owned);
             delete g;
         }
     }
+}
+
+void ktWorld::forgetGenerator(const ktForceGenerator* generator) {
+    if (generator->body && generator->body->forceGenerator == generator) generator->body->forceGenerator = nullptr;
 }
 
 void ktWorld::recreateProxiesOfSmallerBody(ktBody* body1, ktBody* body2) {
@@ -184,6 +189,7 @@ bool ktWorld::removeForceGenerator(ktForceGenerator* generator) {
         // Ownership goes back to the caller once no registry entry is left.
         const auto remaining = forceRegistry->getGenerators();
         if (std::find(remaining.begin(), remaining.end(), generator) == remaining.end()) {
+            forgetGenerator(generator);
             ownedGenerators_.erase(std::remove(ownedGenerators_.begin(), ownedGenerators_.end(), generator),
                                    ownedGenerators_.end());
         }

@@ -130,6 +130,8 @@ private:
     void solveContinuous(const ktTimeStep& step);
     void recreateProxiesOfSmallerBody(ktBody* body1, ktBody* body2);
     void removeForceGeneratorsOf(const ktBody* body);
+    // Clears the body's link to a generator that leaves the world.
+    static void forgetGenerator(const ktForceGenerator* generator);
     void reportOutOfBounds(ktBody* body);
 
     std::vector<ktForceGenerator*> ownedGenerators_;

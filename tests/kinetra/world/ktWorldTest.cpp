@@ -219,3 +219,34 @@ TEST(ktWorld, FluidParticleOfTheWrongTypeIsRefused) {
 
 } // namespace
 } // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+TEST(ktWorld, DestroyBodyRemovesEveryGeneratorActingOnIt) {
+    auto world = test::makeWorld(ktVec2());
+    ktBody* a = test::addCircle(*world, ktVec2(0, 0), 0.5f);
+    ktBody* b = test::addCircle(*world, ktVec2(5, 0), 0.5f);
+    auto* pull = new ktAttractor(a, ktVec2(10, 0), 1.0f, 0.0f, 20.0f);
+    auto* spring = new ktSpring2(b, ktVec2(), a, ktVec2(), 1.0f, 1.0f, 0.1f);
+    auto* keep = new ktAttractor(b, ktVec2(10, 0), 1.0f, 0.0f, 20.0f);
+    world->addForceGenerator(pull);
+    world->addForceGenerator(pull);  // registered twice
+    world->addForceGenerator(spring);
+    world->addForceGenerator(keep);
+    ASSERT_EQ(world->getForceGenerators().size(), 4u);
+
+    world->destroyBody(a);
+    EXPECT_EQ(world->getForceGenerators(), std::vector<ktForceGenerator*>{keep});
+    // Stepping afterwards touches no generator of the destroyed body.
+    test::run(*world, 2);
+    EXPECT_GT(b->linearVelocity.x, 0.0f);
+
+    EXPECT_TRUE(world->removeForceGenerator(keep));
+    EXPECT_FALSE(world->removeForceGenerator(keep));
+    EXPECT_EQ(b->forceGenerator, nullptr);
+    delete keep;  // handed back to the caller
+}
+
+} // namespace
+} // namespace kinetra
