@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kinetra/kinetra.hpp"
+#include "tests/kinetra/dynamics/joints/ktTestJoint.hpp"
 #include "tests/kinetra/dynamics/ktSceneHelpers.hpp"
 
 namespace kinetra {
@@ -168,13 +169,21 @@ TEST(ktWorldScenario, RestingStackSleepsTogetherAndWakesTogether) {
 TEST(ktWorldScenario, TimeOfImpactIslandStaysWithinItsRoom) {
     // Forty bullet boxes in a row, all touching the ground and their
     // neighbours, hit by a fast bullet: far more than 32 fast contacts meet
-    // in one impact.
+    // in one impact. (Run under AddressSanitizer to see no overrun.)
     auto world = makeWorld();
     addBox(*world, ktVec2(0.0f, -1.0f), 60.0f, 1.0f, 0.0f);
     ktBodyDef def;
     def.isBullet = true;
     std::vector<ktBody*> row;
     for (int i = 0; i < 40; ++i) row.push_back(addBox(*world, ktVec2(i * 0.99f, 0.5f), 0.5f, 0.5f, 1.0f, 0.6f, 0.0f, def));
+    // Chained by joints too: more than 32 joints reach the same impact.
+    for (int i = 0; i + 1 < 40; ++i) {
+        test::ktTestJointDef joint;
+        joint.body1 = row[static_cast<size_t>(i)];
+        joint.body2 = row[static_cast<size_t>(i + 1)];
+        joint.collideConnected = true;
+        world->createJoint(joint);
+    }
     run(*world, 30);
     ktBody* shot = addCircle(*world, ktVec2(-6.0f, 0.5f), 0.2f, 5.0f, 0.6f, 0.0f, def);
     shot->linearVelocity = ktVec2(180.0f, 0.0f);
