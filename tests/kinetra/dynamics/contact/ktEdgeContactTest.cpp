@@ -17,8 +17,6 @@ namespace {
 
 using Kinds = std::vector<std::string>;
 
-ktTransform at(ktVec2 p, float angle = 0.0f) { return ktTransform(p, ktMatrix22::rotation(angle)); }
-
 // Joins edge b after edge a as a chain does.
 void link(ktBody& body, ktEdge& a, ktEdge& b) {
     float angle = std::atan2(a.getDirectionVector().y, a.getDirectionVector().x);
