@@ -75,9 +75,14 @@ TEST(ktEdgeTest, BoxesSweepRadiusAndSupport) {
     edge.computeAABB(box, up);
     expectVec(box.lowerBound, 0, 5);
     expectVec(box.upperBound, 0, 15);
+    // Kept like every shape's last box, for the buoyancy generator.
+    EXPECT_NEAR(edge.cachedBox[2], 15, 1e-5f);
+    EXPECT_NEAR(edge.cachedBox[3], 5, 1e-5f);
     edge.computeSweptAABB(box, identity, up);
     expectVec(box.lowerBound, 0, 0);
     expectVec(box.upperBound, 10, 15);
+    EXPECT_NEAR(edge.cachedBox[0], 10, 1e-5f);
+    EXPECT_NEAR(edge.cachedBox[1], 0, 1e-5f);
 
     edge.computeSweepRadius({0, 0});
     EXPECT_NEAR(edge.getSweepRadius(), std::sqrt(9.96f * 9.96f + 0.04f * 0.04f), 1e-5f);
