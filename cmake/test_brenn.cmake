@@ -20,3 +20,11 @@ zq_fake_library(zqfakeglu FakeGLU.cpp)
 if(TARGET test_brenn)
   add_dependencies(test_brenn zqfakegl zqfakegl_lacking zqfakeglu)
 endif()
+
+# input tests: the native window and input writer under a private Xvfb,
+# driven with XTest; XFixes reads the cursor back.
+find_library(ZQ_XTST_LIBRARY Xtst REQUIRED)
+find_library(ZQ_XFIXES_LIBRARY Xfixes REQUIRED)
+if(TARGET test_brenn)
+  target_link_libraries(test_brenn PRIVATE ${ZQ_XTST_LIBRARY} ${ZQ_XFIXES_LIBRARY} X11)
+endif()
