@@ -85,7 +85,10 @@ PROC fakeGetProcAddress(const char* name) {
 class GLWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Start-up runs on the system's table, not on this test's fake.
+        win32::Api* scripted = win32::setApi(nullptr);
         zq::brenn::initBrenn();
+        win32::setApi(scripted);
         zq::brenn::loadOpenGL();
         saved = {zq::brenn::wglCreateContext, zq::brenn::wglMakeCurrent, zq::brenn::wglDeleteContext,
                  zq::brenn::wglSetPixelFormat, zq::brenn::wglGetProcAddress};
