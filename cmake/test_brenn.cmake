@@ -19,6 +19,7 @@ zq_fake_library(zqfakeglu FakeGLU.cpp)
 
 if(TARGET test_brenn)
   add_dependencies(test_brenn zqfakegl zqfakegl_lacking zqfakeglu)
+  target_compile_definitions(test_brenn PRIVATE ZQ_FAKELIB_DIR="${ZQ_FAKELIB_DIR}")
 endif()
 
 # input tests: the native window and input writer under a private Xvfb,

@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,10 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fakeLibrary(const char* file) {
-    const char* binaryDir = std::getenv("ZQ_BINARY_DIR");
-    return fs::path(binaryDir ? binaryDir : ".") / "fakelib" / file;
-}
+// The stand-in libraries, built beside the tests (ZQ_FAKELIB_DIR).
+fs::path fakeLibrary(const char* file) { return fs::path(ZQ_FAKELIB_DIR) / file; }
 
 class Loading : public ::testing::Test {
 protected:
