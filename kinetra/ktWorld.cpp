@@ -275,6 +275,8 @@ void ktWorld::reportOutOfBounds(ktBody* body) {
 }
 
 void ktWorld::step(float dt, int32_t velocityIterations, int32_t positionIterations) {
+    // A listener cannot start another step inside this one.
+    if (locked) return;
     locked = true;
 
     ktTimeStep ts;

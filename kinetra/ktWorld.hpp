@@ -63,6 +63,7 @@ public:
 
     ktBody* getGroundBody() const { return groundBody; }
 
+    // Does nothing when called from a listener inside a step.
     void step(float dt, int32_t velocityIterations, int32_t positionIterations);
 
     // The shapes of up to maxCount proxies whose boxes overlap the box.

@@ -110,6 +110,7 @@ float ktBody::linkEdgeNeighbours(ktEdge* first, ktEdge* second, float angle1) {
 void ktBody::destroyShape(ktShape* shape) {
     if (world->isLocked() || !shape || shape->body != this) return;
     shape->destroyProxy(world->broadPhase.get());
+    if (shape->getType() == edgeShape) unlinkEdge(static_cast<ktEdge*>(shape));
     for (ktShape** link = &shapeList; *link; link = &(*link)->next) {
         if (*link == shape) {
             *link = shape->next;
@@ -120,6 +121,13 @@ void ktBody::destroyShape(ktShape* shape) {
     shape->next = nullptr;
     --shapeCount;
     delete shape;
+}
+
+void ktBody::unlinkEdge(ktEdge* edge) {
+    // The chain neighbours must not keep pointing at a destroyed edge.
+    if (edge->prevEdge && edge->prevEdge->nextEdge == edge) edge->prevEdge->nextEdge = nullptr;
+    if (edge->nextEdge && edge->nextEdge->prevEdge == edge) edge->nextEdge->prevEdge = nullptr;
+    edge->prevEdge = edge->nextEdge = nullptr;
 }
 
 void ktBody::setMass(const ktMassProperties& md) {

@@ -141,6 +141,7 @@ public:
 
 private:
     ktShape* createEdgeChain(const ktEdgeDef& def);
+    static void unlinkEdge(ktEdge* edge);
     void attachShape(ktShape* shape);
     void refreshStatic();
     void destroyAllProxies();

@@ -212,11 +212,18 @@ TEST(ktBody, EdgeLoopBecomesLinkedEdges) {
     for (int i = 0; i < 4; ++i) e = e->getNextEdge();
     EXPECT_EQ(e, first);
 
+    // Destroying an edge leaves no neighbour pointing at it.
+    ktEdge* third = second->getNextEdge();
+    body->destroyShape(second);
+    EXPECT_EQ(first->getNextEdge(), nullptr);
+    EXPECT_EQ(third->getPrevEdge(), nullptr);
+    EXPECT_EQ(body->getShapeCount(), 3);
+
     ktEdgeDef tooShort;
     tooShort.isLoop = false;
     tooShort.vertices = {ktVec2(1, 1)};
     EXPECT_EQ(body->createShape(tooShort), nullptr);
-    EXPECT_EQ(body->getShapeCount(), 4);
+    EXPECT_EQ(body->getShapeCount(), 3);
 }
 
 TEST(ktBody, JointPreventsCollisionFollowsCollideConnected) {
