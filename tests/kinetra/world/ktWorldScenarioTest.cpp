@@ -197,3 +197,27 @@ TEST(ktWorldScenario, TimeOfImpactIslandStaysWithinItsRoom) {
 
 } // namespace
 } // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+TEST(ktWorldScenario, FluidParticlesComeToRestOnABody) {
+    auto world = makeWorld();
+    test::addBox(*world, ktVec2(0.0f, -1.0f), 20.0f, 1.0f, 0.0f);
+    ktBody* raft = test::addBox(*world, ktVec2(0.0f, 0.25f), 2.0f, 0.25f, 0.2f);
+    for (int i = 0; i < 12; ++i) {
+        world->addFluidParticle(new ktFluidParticle(ktVec2(-1.5f + 0.25f * i, 2.0f + 0.1f * (i % 3)), 0.05f, 0.1f));
+    }
+    ASSERT_EQ(world->getFluidParticles().size(), 12u);
+    test::run(*world, 180);
+    for (ktFluidParticle* p : world->getFluidParticles()) {
+        ASSERT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y));
+        // Every particle fell onto the raft (top at y = 0.5) and stays on it.
+        EXPECT_GT(p->position.y, 0.4f);
+        EXPECT_LT(p->position.y, 0.7f);
+    }
+    EXPECT_NEAR(raft->getPosition().y, 0.25f, 3.0f * linearSlop);
+}
+
+} // namespace
+} // namespace kinetra
