@@ -140,7 +140,7 @@ ktJoint* ktWorld::createJoint(const ktJointDef& def) {
     if (j->body2->jointList) j->body2->jointList->prev = e2;
     j->body2->jointList = e2;
 
-    if (!def.collideConnected) recreateProxiesOfSmallerBody(def.body1, def.body2);
+    if (!def.collideConnected) recreateProxiesOfSmallerBody(j->body1, j->body2);
     return j;
 }
 
