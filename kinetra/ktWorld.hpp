@@ -28,6 +28,7 @@ class ktFluidParticle;
 class ktSPHSimulation;
 class ktJoint;
 class ktJointDef;
+class ktIsland;
 
 class ktWorld {
 public:
@@ -137,7 +138,9 @@ private:
 
     std::vector<ktForceGenerator*> ownedGenerators_;
     std::vector<ktFluidParticle*> ownedParticles_;
-    // Scratch storage of solve(), kept across steps to avoid reallocation.
+    // Scratch storage of solve() and solveContinuous(), kept across steps to
+    // avoid reallocation.
+    std::unique_ptr<ktIsland> island_;
     std::vector<ktBody*> stack_;
 };
 
