@@ -14,6 +14,18 @@ namespace {
 
 int shiftOf(unsigned long mask) { return mask ? std::countr_zero(mask) : 0; }
 
+int bitsPerPixel(_XDisplay* display, int depth) {
+    int bits = depth;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(reinterpret_cast<::Display*>(display), &count);
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == depth)
+            bits = formats[i].bits_per_pixel;
+    if (formats)
+        XFree(formats);
+    return bits;
+}
+
 int attribute(_XDisplay* display, glx::FBConfig config, int name) {
     int value = 0;
     glx::entryPoints().GetFBConfigAttrib(display, config, name, &value);
@@ -48,7 +60,10 @@ PixelFormatInfo readInfo(_XDisplay* display, glx::FBConfig config) {
         info.blueShift = shiftOf(visual->blue_mask);
         unsigned long colour = visual->red_mask | visual->green_mask | visual->blue_mask;
         info.alphaShift = info.alphaBits && colour ? std::bit_width(colour) : 0;
+        info.colorBits = bitsPerPixel(display, visual->depth);
         XFree(visual);
+    } else {
+        info.colorBits = info.redBits + info.greenBits + info.blueBits + info.alphaBits;
     }
     return info;
 }
@@ -121,7 +136,7 @@ int chooseClosestFormat(const std::vector<PixelFormatInfo>& formats, const PIXEL
         if (!(pfd.dwFlags & PFD_STEREO_DONTCARE) && f.stereo != ((pfd.dwFlags & PFD_STEREO) != 0))
             cost += 1L << 20;
         if (pfd.cColorBits)
-            cost += bitsCost(pfd.cColorBits, f.colorBits());
+            cost += bitsCost(pfd.cColorBits, f.colorBits);
         cost += bitsCost(pfd.cAlphaBits, f.alphaBits);
         cost += bitsCost(pfd.cDepthBits, f.depthBits);
         cost += bitsCost(pfd.cStencilBits, f.stencilBits);
@@ -157,7 +172,7 @@ bool formatAttribute(const std::vector<PixelFormatInfo>& formats, int format, in
     case WGL_DOUBLE_BUFFER_ARB: value = f.doubleBuffer; return true;
     case WGL_STEREO_ARB: value = f.stereo; return true;
     case WGL_PIXEL_TYPE_ARB: value = WGL_TYPE_RGBA_ARB; return true;
-    case WGL_COLOR_BITS_ARB: value = f.colorBits(); return true;
+    case WGL_COLOR_BITS_ARB: value = f.colorBits; return true;
     case WGL_RED_BITS_ARB: value = f.redBits; return true;
     case WGL_RED_SHIFT_ARB: value = f.redShift; return true;
     case WGL_GREEN_BITS_ARB: value = f.greenBits; return true;
@@ -213,7 +228,7 @@ PIXELFORMATDESCRIPTOR describeFormat(const PixelFormatInfo& f) {
     pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | (f.doubleBuffer ? PFD_DOUBLEBUFFER : 0) |
                   (f.stereo ? PFD_STEREO : 0);
     pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = static_cast<BYTE>(f.colorBits());
+    pfd.cColorBits = static_cast<BYTE>(f.colorBits);
     pfd.cRedBits = static_cast<BYTE>(f.redBits);
     pfd.cRedShift = static_cast<BYTE>(f.redShift);
     pfd.cGreenBits = static_cast<BYTE>(f.greenBits);

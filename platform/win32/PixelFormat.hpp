@@ -77,7 +77,9 @@ struct PixelFormatInfo {
     bool doubleBuffer = false;
     bool stereo = false;
     bool slow = false; // a caveat: no full acceleration
-    int colorBits() const { return redBits + greenBits + blueBits; }
+    // Bits per pixel of the colour buffer, as Windows counts them: those of
+    // the X pixmap format of the visual's depth (32 for depths 24 and 32).
+    int colorBits = 0;
     int accumBits() const { return accumRedBits + accumGreenBits + accumBlueBits + accumAlphaBits; }
 };
 

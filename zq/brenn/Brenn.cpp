@@ -1,6 +1,7 @@
 #include "zq/brenn/Brenn.hpp"
 
 #include "zq/brenn/OpenGL.hpp"
+#include "zq/brenn/backend/native/Win32.hpp"
 #include "zq/brenn/ext/WGL_ARB_pixel_format.hpp"
 #include "zq/brenn/ext/WGL_EXT_extensions_string.hpp"
 #include "zq/brenn/platform/Win32.hpp"
@@ -18,6 +19,8 @@ void initBrenn() {
     initModule("zq.brenn.ext.WGL_EXT_extensions_string", &ext::registerExtensionsStringExtension);
     initModule("zq.brenn.ext.WGL_ARB_pixel_format", &ext::registerPixelFormatExtension);
     zq::input::initInput();
+    initModule("zq.brenn.backend.native.Win32", &backend::native::initWindowing,
+               &backend::native::unregisterWindowClass);
 }
 
 } // namespace zq::brenn

@@ -1,0 +1,276 @@
+// The native window and the input writer on a private X server: a GL window
+// opens, draws and reads back; XTest keys, pointer moves, buttons and the
+// wheel arrive as input records; resizes, the title and the cursor reach X.
+
+#include "platform/win32/Api.hpp"
+#include "platform/win32/Display.hpp"
+#include "platform/win32/Hwnd.hpp"
+#include "tests/support/Xvfb.hpp"
+#include "zq/brenn/Brenn.hpp"
+#include "zq/brenn/backend/Native.hpp"
+#include "zq/input/Writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using zq::brenn::backend::GLWindow;
+using zq::input::KeyboardInput;
+using zq::input::MouseInput;
+
+class X11WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
+        // A connection opened before the private server started goes elsewhere.
+        if (auto* d = static_cast<Display*>(win32::xDisplay());
+            d && zq::test::privateXvfbDisplay() != DisplayString(d))
+            win32::closeXDisplay();
+        dpy = static_cast<Display*>(win32::xDisplay());
+        ASSERT_NE(dpy, nullptr);
+        zq::brenn::initBrenn();
+        channel = std::make_shared<zq::input::InputChannel>();
+        auto reader = std::make_shared<zq::input::InputReader>();
+        reader->registerHandler<KeyboardInput>([this](const KeyboardInput* k) { keys.push_back(*k); });
+        reader->registerHandler<MouseInput>([this](const MouseInput* m) { mice.push_back(*m); });
+        channel->addReader(reader);
+    }
+
+    void TearDown() override {
+        if (window) window->destroy();
+    }
+
+    // Opens an undecorated window at (100, 100) with the input writer as its hook.
+    void open(int width = 200, int height = 150) {
+        window = std::make_unique<GLWindow>();
+        window->setDecorations(false).setTitle("X11WindowTest").setPosition(zq::numra::core::vec2i(100, 100));
+        window->setWidth(width);
+        window->setHeight(height);
+        window->create();
+        auto writer = std::make_shared<zq::input::writer::Win32InputWriter>(channel, false);
+        window->messageHook = [writer](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
+                                       win32::LRESULT& r) { return writer->onMessage(h, m, w, l, r); };
+        xWindow = win32::xWindowOf(window->hdc);
+        ASSERT_NE(xWindow, 0u);
+        pumpUntil([&] {
+            XWindowAttributes a;
+            XGetWindowAttributes(dpy, xWindow, &a);
+            return a.map_state == IsViewable;
+        });
+        XSetInputFocus(dpy, xWindow, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        pumpFor(std::chrono::milliseconds(50));
+        keys.clear();
+        mice.clear();
+    }
+
+    // Pumps the window's messages and drains the channel until done() holds
+    // (or a generous limit passes, and the test's checks then fail).
+    void pumpUntil(const std::function<bool()>& done) {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < limit) pumpFor(std::chrono::milliseconds(5));
+    }
+    void pumpFor(std::chrono::milliseconds span) {
+        auto end = std::chrono::steady_clock::now() + span;
+        do {
+            XSync(dpy, False);
+            window->update();
+            channel->dispatchAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
+    void key(KeySym sym, bool press) {
+        XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), press, CurrentTime);
+        XSync(dpy, False);
+    }
+
+    Display* dpy = nullptr;
+    std::unique_ptr<GLWindow> window;
+    unsigned long xWindow = 0;
+    std::shared_ptr<zq::input::InputChannel> channel;
+    std::vector<KeyboardInput> keys;
+    std::vector<MouseInput> mice;
+};
+
+TEST_F(X11WindowTest, GLWindowClearsAndReadsBackPixels) {
+    open(64, 48);
+    EXPECT_TRUE(window->created());
+    EXPECT_TRUE(window->visible());
+    EXPECT_TRUE(window->pixelFormatChosen);
+    EXPECT_GT(window->hdc->pixelFormat, 0);
+    EXPECT_GE(window->colorBits(), 24);
+    using namespace zq::brenn;
+    GL gl = window->getGL();
+    gl.Viewport(0, 0, 64, 48);
+    gl.ClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.Finish();
+    gl.ReadBuffer(GL_BACK);
+    std::vector<unsigned char> pixels(64 * 48 * 4, 0);
+    gl.ReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (std::size_t i : {std::size_t{0}, pixels.size() / 2, pixels.size() - 4}) {
+        EXPECT_EQ(pixels[i], 0);
+        EXPECT_EQ(pixels[i + 1], 255);
+        EXPECT_EQ(pixels[i + 2], 0);
+    }
+    window->swapBuffers();
+}
+
+TEST_F(X11WindowTest, KeysArriveAsDownAndUpRecordsWithX11Symbols) {
+    open();
+    key(XK_Up, true);
+    // Held long enough for the server's auto-repeat to start.
+    pumpFor(std::chrono::milliseconds(800));
+    key(XK_Up, false);
+    for (KeySym sym : {XK_Escape, XK_space}) {
+        key(sym, true);
+        key(sym, false);
+    }
+    pumpUntil([&] { return keys.size() >= 6; });
+    pumpFor(std::chrono::milliseconds(50));
+    struct Expected {
+        zq::input::KeySym sym;
+        KeyboardInput::Type type;
+    };
+    const Expected expected[] = {
+        {zq::input::KeySym::Up, KeyboardInput::Type::Down},     {zq::input::KeySym::Up, KeyboardInput::Type::Up},
+        {zq::input::KeySym::Escape, KeyboardInput::Type::Down}, {zq::input::KeySym::Escape, KeyboardInput::Type::Up},
+        {zq::input::KeySym::space, KeyboardInput::Type::Down},  {zq::input::KeySym::space, KeyboardInput::Type::Up},
+    };
+    ASSERT_EQ(keys.size(), std::size(expected));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].keySym, expected[i].sym) << i;
+        EXPECT_EQ(keys[i].type, expected[i].type) << i;
+        EXPECT_EQ(keys[i].modifiers & 0x3C3u, 0u) << i;
+    }
+    EXPECT_EQ(keys[4].unicode, U' ');
+    EXPECT_EQ(keys[2].unicode, U'\x1B');
+}
+
+TEST_F(X11WindowTest, ShiftedLetterKeepsItsSymbolAndGivesTheCapital) {
+    open();
+    key(XK_Shift_L, true);
+    key(XK_a, true);
+    key(XK_a, false);
+    key(XK_Shift_L, false);
+    pumpUntil([&] { return keys.size() >= 4; });
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].keySym, zq::input::KeySym::Shift_L);
+    EXPECT_EQ(static_cast<std::uint32_t>(keys[1].keySym), 0x61u);
+    EXPECT_EQ(keys[1].unicode, U'A');
+    EXPECT_EQ(keys[1].modifiers & KeyboardInput::Modifiers::LShift, KeyboardInput::Modifiers::LShift);
+    EXPECT_EQ(keys[3].type, KeyboardInput::Type::Up);
+}
+
+TEST_F(X11WindowTest, PointerMovesButtonsAndWheelArriveAsRecords) {
+    open();
+    XTestFakeMotionEvent(dpy, -1, 110, 112, CurrentTime);
+    XSync(dpy, False);
+    pumpUntil([&] { return !mice.empty(); });
+    for (unsigned button : {1u, 3u})
+        for (bool press : {true, false}) XTestFakeButtonEvent(dpy, button, press, CurrentTime);
+    for (unsigned button : {4u, 5u})
+        for (bool press : {true, false}) XTestFakeButtonEvent(dpy, button, press, CurrentTime);
+    XSync(dpy, False);
+    pumpUntil([&] { return mice.size() >= 7; });
+    using B = MouseInput::Button;
+    using T = MouseInput::Type;
+    const std::pair<B, T> expected[] = {{B::Left, T::Move},       {B::Left, T::ButtonDown},  {B::Left, T::ButtonUp},
+                                        {B::Right, T::ButtonDown}, {B::Right, T::ButtonUp},   {B::WheelUp, T::ButtonDown},
+                                        {B::WheelDown, T::ButtonDown}};
+    ASSERT_EQ(mice.size(), std::size(expected));
+    for (std::size_t i = 0; i < mice.size(); ++i) {
+        EXPECT_EQ(mice[i].buttons, expected[i].first) << i;
+        EXPECT_EQ(mice[i].type, expected[i].second) << i;
+    }
+    EXPECT_EQ(mice[0].position.x, 10);
+    EXPECT_EQ(mice[0].position.y, 12);
+    EXPECT_EQ(mice[0].global.x, 110);
+    EXPECT_EQ(mice[0].global.y, 112);
+}
+
+TEST_F(X11WindowTest, ResizesReachTheResizeHandler) {
+    open();
+    std::vector<std::pair<int, int>> sizes;
+    window->setResizeHandler([&](int w, int h) { sizes.emplace_back(w, h); });
+    XResizeWindow(dpy, xWindow, 220, 170); // from outside, as a window manager would
+    XSync(dpy, False);
+    pumpUntil([&] { return !sizes.empty(); });
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), (std::pair{220, 170}));
+    window->setWidth(300); // our own resize is reported at once
+    EXPECT_EQ(sizes.back(), (std::pair{300, 150}));
+    EXPECT_EQ(window->clientWidth, 300);
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, xWindow, &a);
+    EXPECT_EQ(a.width, 300);
+}
+
+TEST_F(X11WindowTest, TitlePositionAndCursorReachTheServer) {
+    open();
+    window->setTitle("Vexmoor arena");
+    char* name = nullptr;
+    XFetchName(dpy, xWindow, &name);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "Vexmoor arena");
+    XFree(name);
+
+    window->setPosition(zq::numra::core::vec2i(40, 30));
+    XSync(dpy, False);
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(dpy, xWindow, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    EXPECT_EQ((std::pair{x, y}), (std::pair{40, 30}));
+
+    win32::SetCursorPos(60, 50);
+    win32::POINT p{};
+    win32::GetCursorPos(&p);
+    EXPECT_EQ((std::pair{p.x, p.y}), (std::pair{60, 50}));
+
+    int major = 4, minor = 0;
+    ASSERT_TRUE(XFixesQueryVersion(dpy, &major, &minor));
+    auto cursorIsBlank = [&] {
+        XSync(dpy, False);
+        XFixesCursorImage* image = XFixesGetCursorImage(dpy);
+        bool blank = true;
+        for (int i = 0; i < image->width * image->height; ++i)
+            if (image->pixels[i] & 0xFF000000ul) blank = false;
+        XFree(image);
+        return blank;
+    };
+    EXPECT_FALSE(cursorIsBlank());
+    window->showCursor(false);
+    EXPECT_TRUE(cursorIsBlank());
+    window->showCursor(true);
+    EXPECT_FALSE(cursorIsBlank());
+}
+
+TEST_F(X11WindowTest, CloseRequestFromTheServerDestroysTheWindow) {
+    open();
+    int closes = 0;
+    window->closeHandler = [&] { ++closes; };
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = xWindow;
+    ev.xclient.message_type = win32::wmProtocolsAtom();
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(win32::wmDeleteWindowAtom());
+    XSendEvent(dpy, xWindow, False, NoEventMask, &ev);
+    pumpUntil([&] { return closes > 0; });
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(window->created());
+    EXPECT_EQ(window->hwnd, nullptr);
+}
+
+} // namespace
