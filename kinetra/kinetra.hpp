@@ -32,3 +32,12 @@
 #include "kinetra/dynamics/ktBodyDef.hpp"
 #include "kinetra/dynamics/ktWorldCallbacks.hpp"
 #include "kinetra/ktWorld.hpp"
+
+namespace kinetra {
+
+// The one initialiser of the physics engine: initialises the foundation
+// library it builds on; the engine's own modules need no set-up. Later calls
+// do nothing.
+void initKinetra();
+
+} // namespace kinetra

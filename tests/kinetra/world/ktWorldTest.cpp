@@ -7,6 +7,7 @@
 #include "tests/kinetra/dynamics/joints/ktTestJoint.hpp"
 #include "tests/kinetra/dynamics/ktSceneHelpers.hpp"
 #include "zq/core/Exception.hpp"
+#include "zq/core/Modules.hpp"
 
 namespace kinetra {
 namespace {
@@ -250,6 +251,18 @@ TEST(ktWorld, DestroyBodyRemovesEveryGeneratorActingOnIt) {
     EXPECT_FALSE(world->removeForceGenerator(keep));
     EXPECT_EQ(b->forceGenerator, nullptr);
     delete keep;  // handed back to the caller
+}
+
+} // namespace
+} // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+TEST(kinetraModule, InitialiserRunsOnceAfterTheFoundation) {
+    initKinetra();
+    initKinetra();
+    EXPECT_TRUE(zq::core::isModuleInitialised("kinetra"));
 }
 
 } // namespace
