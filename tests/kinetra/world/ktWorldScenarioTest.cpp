@@ -221,3 +221,67 @@ TEST(ktWorldScenario, FluidParticlesComeToRestOnABody) {
 
 } // namespace
 } // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+// Writes what happens during a step into one shared log.
+struct StepLog {
+    std::vector<std::string> entries;
+    ktWorld* world = nullptr;
+    bool alwaysLocked = true;
+    void add(const char* what) {
+        alwaysLocked = alwaysLocked && world->isLocked();
+        if (entries.empty() || entries.back() != what) entries.push_back(what);
+    }
+};
+
+class LoggingContacts : public ktContactListener {
+public:
+    explicit LoggingContacts(StepLog& log) : log(log) {}
+    void onContactAdded(ktContactPoint) override { log.add("contact"); }
+    void onContactPersisted(ktContactPoint) override { log.add("contact"); }
+    void onContactRemoved(ktContactPoint) override { log.add("contact"); }
+    void onContactResult(ktContactResult) override { log.add("result"); }
+    StepLog& log;
+};
+
+class LoggingBounds : public ktBoundaryListener {
+public:
+    explicit LoggingBounds(StepLog& log) : log(log) {}
+    void onOutOfBounds(ktBody*) override { log.add("boundary"); }
+    StepLog& log;
+};
+
+class LoggingGenerator : public ktForceGenerator {
+public:
+    LoggingGenerator(ktBody* body, StepLog& log) : ktForceGenerator(body), log(log) {}
+    void update() override { log.add("generator"); }
+    StepLog& log;
+};
+
+TEST(ktWorldScenario, StepRunsContactsGeneratorsIslandsThenProxyMoves) {
+    auto world = makeWorld(ktVec2(0.0f, -10.0f), false, 20.0f);
+    StepLog log;
+    log.world = world.get();
+    LoggingContacts contacts(log);
+    LoggingBounds bounds(log);
+    world->setContactListener(&contacts);
+    world->setBoundaryListener(&bounds);
+    addBox(*world, ktVec2(0.0f, -1.0f), 10.0f, 1.0f, 0.0f);
+    ktBody* box = addBox(*world, ktVec2(0.0f, 0.49f), 0.5f, 0.5f);
+    world->addForceGenerator(new LoggingGenerator(box, log));
+    ktBodyDef def;
+    def.allowFreeze = false;
+    addCircle(*world, ktVec2(30.0f, 0.0f), 0.5f, 1.0f, 0.6f, 0.0f, def);  // outside the box from the start
+
+    run(*world, 1);  // the new contact reports from the next step on
+    log.entries.clear();
+    run(*world, 1);
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"contact", "generator", "result", "boundary"}));
+    EXPECT_TRUE(log.alwaysLocked);
+    EXPECT_FALSE(world->isLocked());
+}
+
+} // namespace
+} // namespace kinetra
