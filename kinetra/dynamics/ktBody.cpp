@@ -8,6 +8,7 @@
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/dynamics/joints/ktJoint.hpp"
 #include "kinetra/ktWorld.hpp"
+#include "zq/core/Exception.hpp"
 
 namespace kinetra {
 
@@ -63,7 +64,12 @@ void ktBody::attachShape(ktShape* shape) {
 
 ktShape* ktBody::createShape(const ktShapeDef& def) {
     if (world->isLocked()) return nullptr;
-    if (def.type == edgeShape) return createEdgeChain(static_cast<const ktEdgeDef&>(def));
+    if (def.type == edgeShape) {
+        // Only an edge definition carries the chain's points.
+        auto* edgeDef = dynamic_cast<const ktEdgeDef*>(&def);
+        if (!edgeDef) throw zq::core::Exception("Unknown shape type!");
+        return createEdgeChain(*edgeDef);
+    }
     ktShape* shape = ktShape::create(def);
     attachShape(shape);
     return shape;

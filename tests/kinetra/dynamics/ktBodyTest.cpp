@@ -8,6 +8,7 @@
 #include "kinetra/dynamics/ktBody.hpp"
 #include "tests/kinetra/dynamics/joints/ktTestJoint.hpp"
 #include "tests/kinetra/dynamics/ktSceneHelpers.hpp"
+#include "zq/core/Exception.hpp"
 
 namespace kinetra {
 namespace {
@@ -218,6 +219,11 @@ TEST(ktBody, EdgeLoopBecomesLinkedEdges) {
     EXPECT_EQ(first->getNextEdge(), nullptr);
     EXPECT_EQ(third->getPrevEdge(), nullptr);
     EXPECT_EQ(body->getShapeCount(), 3);
+
+    // A plain definition that claims to be an edge chain has no points to read.
+    ktShapeDef pretender;
+    pretender.type = edgeShape;
+    EXPECT_THROW(body->createShape(pretender), zq::core::Exception);
 
     ktEdgeDef tooShort;
     tooShort.isLoop = false;
