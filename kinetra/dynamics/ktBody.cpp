@@ -234,11 +234,6 @@ void ktBody::setAngle(float angle) {
     updateTransformFromSweep();
 }
 
-void ktBody::updateTransformFromSweep() {
-    transform.R.set(sweep.a);
-    transform.position = sweep.c - mul(transform.R, sweep.localCenter);
-}
-
 void ktBody::advanceSweep(float t) {
     sweep.advance(t);
     sweep.c = sweep.c0;
