@@ -23,6 +23,7 @@ namespace {
 using namespace win32;
 
 std::vector<MSG> received;
+void* createParam = nullptr; // of the last WM_CREATE, read while its record lives
 
 LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     MSG m;
@@ -31,6 +32,7 @@ LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     m.wParam = wParam;
     m.lParam = lParam;
     received.push_back(m);
+    if (msg == WM_CREATE) createParam = reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
@@ -260,7 +262,7 @@ TEST_F(NativeApiTest, CreationSendsCreateSizeAndMove) {
     ASSERT_NE(other, nullptr);
     ASSERT_GE(received.size(), 3u);
     EXPECT_EQ(received[0].message, WM_CREATE);
-    EXPECT_EQ(reinterpret_cast<const CREATESTRUCTA*>(received[0].lParam)->lpCreateParams, &tag);
+    EXPECT_EQ(createParam, &tag);
     EXPECT_EQ(received[1].message, WM_SIZE);
     EXPECT_EQ(received[1].lParam, MAKELPARAM(30, 20));
     EXPECT_EQ(received[2].message, WM_MOVE);
