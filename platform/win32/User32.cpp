@@ -86,10 +86,21 @@ void applyDecorations(HWND hwnd) {
                     reinterpret_cast<unsigned char*>(&hints), 5);
 }
 
+// The title goes both as the legacy name and, since texts are UTF-8, as
+// the window manager's UTF-8 name.
+void applyTitle(HWND hwnd) {
+    XStoreName(dpy(), hwnd->xWindow, hwnd->title.c_str());
+    Atom name = XInternAtom(dpy(), "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(dpy(), "UTF8_STRING", False);
+    XChangeProperty(dpy(), hwnd->xWindow, name, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hwnd->title.c_str()),
+                    static_cast<int>(hwnd->title.size()));
+}
+
 void applyProperties(HWND hwnd) {
     Atom deleteWindow = wmDeleteWindowAtom();
     XSetWMProtocols(dpy(), hwnd->xWindow, &deleteWindow, 1);
-    XStoreName(dpy(), hwnd->xWindow, hwnd->title.c_str());
+    applyTitle(hwnd);
     // Without this hint a window manager may place the window itself.
     XSizeHints size{};
     size.flags = USPosition | USSize;
@@ -224,13 +235,20 @@ void translate(XEvent& ev) {
     case MotionNotify:
         post(hwnd, WM_MOUSEMOVE, mouseKeys(ev.xmotion.state), MAKELPARAM(ev.xmotion.x, ev.xmotion.y));
         break;
-    case ConfigureNotify:
-        hwnd->x = ev.xconfigure.x;
-        hwnd->y = ev.xconfigure.y;
+    case ConfigureNotify: {
+        // A window manager may have put the window into a frame: the
+        // position is the client area's corner on the screen.
+        int x = ev.xconfigure.x, y = ev.xconfigure.y;
+        ::Window child = 0;
+        if (!ev.xconfigure.send_event)
+            XTranslateCoordinates(dpy(), hwnd->xWindow, xRootWindow(), 0, 0, &x, &y, &child);
+        hwnd->x = x;
+        hwnd->y = y;
         hwnd->width = ev.xconfigure.width;
         hwnd->height = ev.xconfigure.height;
         reportGeometry(hwnd, false);
         break;
+    }
     case UnmapNotify:
         if (hwnd->shown && !hwnd->minimised) {
             hwnd->minimised = true;
@@ -468,7 +486,7 @@ BOOL NativeApi::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL)
 BOOL NativeApi::SetWindowTextA(HWND hwnd, const char* text) {
     if (!alive(hwnd)) return 0;
     hwnd->title = text ? text : "";
-    XStoreName(dpy(), hwnd->xWindow, hwnd->title.c_str());
+    applyTitle(hwnd);
     XFlush(dpy());
     return 1;
 }
