@@ -63,7 +63,7 @@ public:
     // An empty deque throws IndexOutOfBoundsException and stays unchanged.
     T popFront() {
         checkIndex(count_ - 1); // wraps to the largest index when empty
-        T& place = slot(start_);
+        T& place = table_[blockOf(start_)][offsetInBlock(start_)]; // an item's block exists
         T item = std::move(place);
         place = zq::utils::defaultValue<T>();
         start_ = start_ == capacity() - 1 ? 0 : start_ + 1;

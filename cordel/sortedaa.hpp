@@ -10,6 +10,7 @@
 #include "cordel/share.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -23,22 +24,34 @@ enum class LookupMode : std::uint32_t {
     none = 2,   // a missing key gives null
 };
 
+// Signed byte-wise order of two texts; the shorter one is smaller when all
+// bytes they share are equal. Eight bytes are compared at a time.
+inline int compareText(std::string_view x, std::string_view y) {
+    std::size_t n = x.size() < y.size() ? x.size() : y.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, x.data() + i, 8);
+        std::memcpy(&b, y.data() + i, 8);
+        if (a != b)
+            break;
+    }
+    for (; i < n; ++i) {
+        auto cx = static_cast<signed char>(x[i]);
+        auto cy = static_cast<signed char>(y[i]);
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
+    }
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
 template <typename K>
 struct KeyCompare {
     int operator()(const K& a, const K& b) const {
-        if constexpr (std::is_convertible_v<const K&, std::string_view>) {
-            std::string_view x(a), y(b);
-            std::size_t n = x.size() < y.size() ? x.size() : y.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                auto cx = static_cast<signed char>(x[i]);
-                auto cy = static_cast<signed char>(y[i]);
-                if (cx != cy)
-                    return cx < cy ? -1 : 1;
-            }
-            return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-        } else {
+        if constexpr (std::is_convertible_v<const K&, std::string_view>)
+            return compareText(a, b);
+        else
             return a < b ? -1 : (b < a ? 1 : 0);
-        }
     }
 };
 

@@ -78,8 +78,8 @@ public:
                         const ktShape* userData);
 
     // The world takes ownership of the particle; throws "Invalid shape type"
-    // for a shape that is no fluid particle.
-    void addFluidParticle(ktFluidParticle* particle);
+    // for a shape that is no fluid particle (which then stays the caller's).
+    void addFluidParticle(ktShape* particle);
     std::vector<ktFluidParticle*> getFluidParticles() const;
 
     ktBody* getBodyList() const { return bodyList; }
@@ -130,6 +130,8 @@ private:
     void solveContinuous(const ktTimeStep& step);
     void recreateProxiesOfSmallerBody(ktBody* body1, ktBody* body2);
     void removeForceGeneratorsOf(const ktBody* body);
+    // Clears the body's link to a generator that leaves the world.
+    static void forgetGenerator(const ktForceGenerator* generator);
     void reportOutOfBounds(ktBody* body);
 
     std::vector<ktForceGenerator*> ownedGenerators_;

@@ -207,6 +207,14 @@ TEST(SortedAA, KeyOrderTakesBytesAsSigned) {
     m.lookup(high, LookupMode::insert)->value = 0;
     m.lookup("b", LookupMode::insert)->value = 3;
     EXPECT_EQ(walk(m, 1), "0 1 2 3 ");
+
+    // Long keys that differ past their first eight bytes.
+    Map n;
+    n.lookup("configuration.name", LookupMode::insert)->value = 2;
+    n.lookup("configuration\x80", LookupMode::insert)->value = 1;
+    n.lookup("configuration", LookupMode::insert)->value = 0;
+    n.lookup("configurationZ", LookupMode::insert)->value = 3;
+    EXPECT_EQ(walk(n, 1), "0 1 2 3 ");
 }
 
 TEST(SortedAA, StaysBalancedUnderManyInsertions) {

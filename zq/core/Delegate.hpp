@@ -19,16 +19,21 @@ class Delegate {
 public:
     Delegate() = default;
 
-    template <typename Object>
-    Delegate(Object& object, void (Object::*method)())
-        : call_(std::make_shared<const std::function<void()>>([&object, method] { (object.*method)(); })),
-          context_(static_cast<const void*>(std::addressof(object))), type_(&typeid(Object)) {
+    // A member function of the object's class or of one of its bases.
+    template <typename Object, typename Class>
+        requires std::is_base_of_v<Class, Object>
+    Delegate(Object& object, void (Class::*method)()) {
+        Class& target = object;
+        call_ = std::make_shared<const std::function<void()>>([&target, method] { (target.*method)(); });
+        context_ = static_cast<const void*>(std::addressof(target));
+        type_ = &typeid(Class);
         static_assert(sizeof method <= sizeof function_, "member function pointers fit the identity");
         std::memcpy(function_.data(), &method, sizeof method);
     }
 
-    template <typename Object>
-    Delegate(Object* object, void (Object::*method)()) : Delegate(*object, method) {}
+    template <typename Object, typename Class>
+        requires std::is_base_of_v<Class, Object>
+    Delegate(Object* object, void (Class::*method)()) : Delegate(*object, method) {}
 
     // Callables that do not convert to a plain function take part implicitly;
     // those that do (lambdas without captures) only when named explicitly, so

@@ -1,15 +1,21 @@
 #include "zq/core/Foundation.hpp"
 
 #include "zq/core/Modules.hpp"
+#include "zq/image/CachedLoader.hpp"
+#include "zq/image/Log.hpp"
+#include "zq/utils/log/Appenders.hpp"
+#include "zq/utils/log/Log.hpp"
 
 namespace zq::core {
 
 void initFoundation() {
     // The value types, containers, formatter and job hub need no set-up.
-    //
-    // Logging and image modules: add one line per module below, in import
-    // order (appender classes, then the log channels, then the image log), e.g.
-    //   initModule("zq.utils.log.ConsoleAppender", &registerConsoleAppender);
+    // Logging in import order: the appender classes register first, then the
+    // "Trace" channel is named, then "ImageDebug" reads "debug.cfg".
+    utils::log::initAppenders();
+    utils::log::initLog();
+    image::initImageLog();
+    image::initCachedLoader();
 }
 
 } // namespace zq::core

@@ -55,27 +55,29 @@ void alloc(NativeArray<T>& a, std::uint32_t n, bool init = true) {
     a = {n, block};
 }
 
-// Resizes a's block to n elements, keeping the content up to the smaller
-// length; with init the added elements are set to the default value.
-template <typename T>
-void realloc(NativeArray<T>& a, std::uint32_t n, bool init = true) {
-    detail::checkElementType<T>();
-    std::uint32_t old = a.length;
-    T* block = n == 0 ? (detail::freeBlock(a.ptr, std::size_t{old} * sizeof(T)), nullptr)
-                      : static_cast<T*>(detail::resizeBlock(a.ptr, std::size_t{old} * sizeof(T),
-                                                            std::size_t{n} * sizeof(T)));
-    if (init)
-        for (std::uint32_t i = old; i < n; ++i)
-            block[i] = defaultValue<T>();
-    a = {n, block};
-}
-
 // Releases a's block and empties a; an empty array is allowed.
 template <typename T>
 void free(NativeArray<T>& a) {
     detail::checkElementType<T>();
     detail::freeBlock(a.ptr, std::size_t{a.length} * sizeof(T));
     a = {};
+}
+
+// Resizes a's block to n elements, keeping the content up to the smaller
+// length; with init the added elements are set to the default value.
+template <typename T>
+void realloc(NativeArray<T>& a, std::uint32_t n, bool init = true) {
+    detail::checkElementType<T>();
+    std::uint32_t old = a.length;
+    if (n == 0) {
+        free(a);
+        return;
+    }
+    T* block = static_cast<T*>(detail::resizeBlock(a.ptr, std::size_t{old} * sizeof(T), std::size_t{n} * sizeof(T)));
+    if (init)
+        for (std::uint32_t i = old; i < n; ++i)
+            block[i] = defaultValue<T>();
+    a = {n, block};
 }
 
 // Appends one item. With a counter, a's length is a capacity that doubles

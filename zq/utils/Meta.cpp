@@ -229,6 +229,16 @@ void writeUtf8(std::string& out, char32_t c) {
     }
 }
 
+void writeUtf16(std::string& out, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (pair)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        writeUtf8(out, c); // a lone surrogate becomes the replacement character
+    }
+}
+
 void writeNull(std::string& out) { out += "{null}"; }
 
 void writeTime(std::string& out, std::chrono::system_clock::time_point time, std::string_view formatPart) {

@@ -71,10 +71,11 @@ concept HasMemberToString = requires(const T& v) { std::string_view(v.toString()
 template <typename T>
 concept HasFreeToString = requires(const T& v) { std::string_view(toString(v)); };
 
-template <typename C>
-void writeWideText(std::string& out, std::basic_string_view<C> text) {
-    for (C c : text)
-        writeUtf8(out, static_cast<char32_t>(c));
+void writeUtf16(std::string& out, std::u16string_view text);
+
+inline void writeUtf32(std::string& out, std::u32string_view text) {
+    for (char32_t c : text)
+        writeUtf8(out, c);
 }
 
 } // namespace detail
@@ -115,9 +116,9 @@ void writeValue(std::string& out, const T& value, std::string_view formatPart) {
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
         out += std::string_view(value);
     } else if constexpr (std::is_convertible_v<const T&, std::u16string_view>) {
-        detail::writeWideText(out, std::u16string_view(value));
+        detail::writeUtf16(out, std::u16string_view(value));
     } else if constexpr (std::is_convertible_v<const T&, std::u32string_view>) {
-        detail::writeWideText(out, std::u32string_view(value));
+        detail::writeUtf32(out, std::u32string_view(value));
     } else if constexpr (std::is_same_v<T, std::chrono::system_clock::time_point>) {
         detail::writeTime(out, value, formatPart);
     } else if constexpr (detail::IsSmartPointer<T>::value) {

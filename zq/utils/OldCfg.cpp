@@ -288,7 +288,7 @@ constexpr int maxIncludeDepth = 32;
 
 class InputFile {
 public:
-    explicit InputFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+    explicit InputFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")), path_(path) {
         if (!file_)
             throw core::Exception(format("Cannot open file '{}' for reading", path));
     }
@@ -299,12 +299,13 @@ public:
     int readByte() {
         int c = std::fgetc(file_);
         if (c == EOF && std::ferror(file_))
-            throw core::Exception("Read error in config file");
+            throw core::Exception(format("Could not read file '{}'", path_));
         return c;
     }
 
 private:
     std::FILE* file_;
+    std::string path_;
 };
 
 } // namespace
@@ -384,6 +385,9 @@ void CfgLoader::advance(std::int32_t n) {
     windowStart_ += std::min(consumed, window);
     if (windowStart_ == readBuffer_.size()) {
         readBuffer_.clear();
+        windowStart_ = 0;
+    } else if (windowStart_ >= 4096) { // a window that never empties must not grow the buffer forever
+        readBuffer_.erase(0, windowStart_);
         windowStart_ = 0;
     }
 }

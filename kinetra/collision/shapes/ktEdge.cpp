@@ -65,12 +65,14 @@ void ktEdge::computeAABB(ktAABB& box, const ktTransform& transform) {
     ktVec2 P1 = mul(transform, vertex1);
     ktVec2 P2 = mul(transform, vertex2);
     box = ktAABB(ktMin(P1, P2), ktMax(P1, P2));
+    storeCachedBox(box);
 }
 
 void ktEdge::computeSweptAABB(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2) {
     ktVec2 a1 = mul(transform1, vertex1), b1 = mul(transform1, vertex2);
     ktVec2 a2 = mul(transform2, vertex1), b2 = mul(transform2, vertex2);
     box = ktAABB(ktMin(ktMin(a1, b1), ktMin(a2, b2)), ktMax(ktMax(a1, b1), ktMax(a2, b2)));
+    storeCachedBox(box);
 }
 
 void ktEdge::computeSweepRadius(const ktVec2& center) {

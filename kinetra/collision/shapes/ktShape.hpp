@@ -90,7 +90,7 @@ public:
     virtual bool containsPoint(const ktTransform& transform, const ktVec2& point) const = 0;
     virtual ktSegmentCollide intersectSegment(const ktTransform& transform, float& lambda, ktVec2& normal,
                                               const ktSegment& segment, float maxLambda) const = 0;
-    // World box under the transform (circles and polygons also keep it in cachedBox).
+    // World box under the transform, also kept in cachedBox (fluid particles ignore the transform).
     virtual void computeAABB(ktAABB& box, const ktTransform& transform) = 0;
     // Sets sweepRadius from the body's centre of mass.
     virtual void computeSweepRadius(const ktVec2& center) = 0;

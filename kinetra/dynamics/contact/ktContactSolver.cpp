@@ -53,6 +53,11 @@ void ktContactSolver::reset(const ktTimeStep& step_, ktContact* const* contacts,
 
         const ktVec2 n = c.normal;
         const ktVec2 t = tangentOf(n);
+        c.tangent = t;
+        c.invMass1 = im1;
+        c.invI1 = iI1;
+        c.invMass2 = im2;
+        c.invI2 = iI2;
         for (int32_t j = 0; j < c.pointCount; ++j) {
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
@@ -68,6 +73,10 @@ void ktContactSolver::reset(const ktTimeStep& step_, ktContact* const* contacts,
             cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
             cp.positionMass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
             const float rt1 = cross(cp.arm1, t), rt2 = cross(cp.arm2, t);
+            cp.rn1 = rn1;
+            cp.rn2 = rn2;
+            cp.rt1 = rt1;
+            cp.rt2 = rt2;
             cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
 
             cp.bias = 0.0f;
@@ -102,8 +111,6 @@ void ktContactSolver::reset(const ktTimeStep& step_, ktContact* const* contacts,
 
 void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
     for (ktContactConstraint& c : constraints) {
-        ktBody* b1 = c.body1;
-        ktBody* b2 = c.body2;
         if (!warmStep.warmStarting) {
             for (int32_t j = 0; j < c.pointCount; ++j) {
                 c.points[j].normalImpulse = 0.0f;
@@ -111,95 +118,102 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
             }
             continue;
         }
-        const ktVec2 n = c.normal, t = tangentOf(n);
-        const float im1 = b1->invMass, iI1 = b1->invI, im2 = b2->invMass, iI2 = b2->invI;
+        ktBody* b1 = c.body1;
+        ktBody* b2 = c.body2;
+        const ktVec2 n = c.normal, t = c.tangent;
         for (int32_t j = 0; j < c.pointCount; ++j) {
             ktConstraintPoint& cp = c.points[j];
             cp.normalImpulse *= warmStep.dtRatio;
             cp.tangentImpulse *= warmStep.dtRatio;
             const ktVec2 P = cp.normalImpulse * n + cp.tangentImpulse * t;
-            b1->angularVelocity -= iI1 * cross(cp.arm1, P);
-            b1->linearVelocity -= im1 * P;
-            b2->angularVelocity += iI2 * cross(cp.arm2, P);
-            b2->linearVelocity += im2 * P;
+            b1->angularVelocity -= c.invI1 * cross(cp.arm1, P);
+            b1->linearVelocity -= c.invMass1 * P;
+            b2->angularVelocity += c.invI2 * cross(cp.arm2, P);
+            b2->linearVelocity += c.invMass2 * P;
         }
     }
 }
 
+// The relative velocity of a point along a direction d, written with the
+// point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
+// dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
 void ktContactSolver::solveVelocities() {
     for (ktContactConstraint& c : constraints) {
         ktBody* b1 = c.body1;
         ktBody* b2 = c.body2;
         ktVec2 v1 = b1->linearVelocity, v2 = b2->linearVelocity;
         float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
-        const float im1 = b1->invMass, iI1 = b1->invI, im2 = b2->invMass, iI2 = b2->invI;
-        const ktVec2 n = c.normal, t = tangentOf(n);
+        const float im1 = c.invMass1, iI1 = c.invI1, im2 = c.invMass2, iI2 = c.invI2;
+        const ktVec2 n = c.normal, t = c.tangent;
 
         if (c.pointCount == 1) {
             ktConstraintPoint& cp = c.points[0];
-            const ktVec2 dv = v2 + cross(w2, cp.arm2) - v1 - cross(w1, cp.arm1);
-            const float vn = dot(dv, n);
-            float lambda = -cp.normalMass * (vn - cp.bias);
-            const float newImpulse = ktMax(cp.normalImpulse + lambda, 0.0f);
-            lambda = newImpulse - cp.normalImpulse;
-            const ktVec2 P = lambda * n;
-            v1 -= im1 * P;
-            w1 -= iI1 * cross(cp.arm1, P);
-            v2 += im2 * P;
-            w2 += iI2 * cross(cp.arm2, P);
+            const float vn = dot(v2 - v1, n) + w2 * cp.rn2 - w1 * cp.rn1;
+            const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
+            const float lambda = newImpulse - cp.normalImpulse;
+            v1 -= (im1 * lambda) * n;
+            w1 -= iI1 * lambda * cp.rn1;
+            v2 += (im2 * lambda) * n;
+            w2 += iI2 * lambda * cp.rn2;
             cp.normalImpulse = newImpulse;
         } else {
             ktConstraintPoint& cpA = c.points[0];
             ktConstraintPoint& cpB = c.points[1];
-            const ktVec2 a(cpA.normalImpulse, cpB.normalImpulse);
-            const ktVec2 dvA = v2 + cross(w2, cpA.arm2) - v1 - cross(w1, cpA.arm1);
-            const ktVec2 dvB = v2 + cross(w2, cpB.arm2) - v1 - cross(w1, cpB.arm1);
-            const ktVec2 b = ktVec2(dot(dvA, n) - cpA.bias, dot(dvB, n) - cpB.bias) - mul(c.blockMatrix, a);
-            const float k12 = c.blockMatrix.col1.y;
+            const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
+            const float dvn = dot(v2 - v1, n);
+            const float vnA = dvn + w2 * cpA.rn2 - w1 * cpA.rn1;
+            const float vnB = dvn + w2 * cpB.rn2 - w1 * cpB.rn1;
+            const ktMatrix22& K = c.blockMatrix;
+            const float k12 = K.col1.y;
+            const float bx = vnA - cpA.bias - (K.col1.x * ax + K.col2.x * ay);
+            const float by = vnB - cpB.bias - (K.col1.y * ax + K.col2.y * ay);
 
-            ktVec2 x;
-            bool solved = false;
-            x = -mul(c.blockInverse, b);
-            if (x.x >= 0.0f && x.y >= 0.0f) {
+            // The first of the four complementarity cases that holds.
+            float xx, xy;
+            bool solved;
+            const ktMatrix22& Ki = c.blockInverse;
+            xx = -(Ki.col1.x * bx + Ki.col2.x * by);
+            xy = -(Ki.col1.y * bx + Ki.col2.y * by);
+            if (xx >= 0.0f && xy >= 0.0f) {
                 solved = true;
             } else {
-                x = ktVec2(-cpA.normalMass * b.x, 0.0f);
-                if (x.x >= 0.0f && k12 * x.x + b.y >= 0.0f) {
+                xx = -cpA.normalMass * bx;
+                xy = 0.0f;
+                if (xx >= 0.0f && k12 * xx + by >= 0.0f) {
                     solved = true;
                 } else {
-                    x = ktVec2(0.0f, -cpB.normalMass * b.y);
-                    if (x.y >= 0.0f && k12 * x.y + b.x >= 0.0f) {
+                    xx = 0.0f;
+                    xy = -cpB.normalMass * by;
+                    if (xy >= 0.0f && k12 * xy + bx >= 0.0f) {
                         solved = true;
                     } else {
-                        x = ktVec2();
-                        solved = b.x >= 0.0f && b.y >= 0.0f;
+                        xy = 0.0f;
+                        solved = bx >= 0.0f && by >= 0.0f;
                     }
                 }
             }
             if (solved) {
-                const ktVec2 d = x - a;
-                const ktVec2 PA = d.x * n, PB = d.y * n;
-                v1 -= im1 * (PA + PB);
-                w1 -= iI1 * (cross(cpA.arm1, PA) + cross(cpB.arm1, PB));
-                v2 += im2 * (PA + PB);
-                w2 += iI2 * (cross(cpA.arm2, PA) + cross(cpB.arm2, PB));
-                cpA.normalImpulse = x.x;
-                cpB.normalImpulse = x.y;
+                const float dx = xx - ax, dy = xy - ay;
+                const float sum = dx + dy;
+                v1 -= (im1 * sum) * n;
+                w1 -= iI1 * (dx * cpA.rn1 + dy * cpB.rn1);
+                v2 += (im2 * sum) * n;
+                w2 += iI2 * (dx * cpA.rn2 + dy * cpB.rn2);
+                cpA.normalImpulse = xx;
+                cpB.normalImpulse = xy;
             }
         }
 
         for (int32_t j = 0; j < c.pointCount; ++j) {
             ktConstraintPoint& cp = c.points[j];
-            const ktVec2 dv = v2 + cross(w2, cp.arm2) - v1 - cross(w1, cp.arm1);
-            float lambda = -cp.tangentMass * dot(dv, t);
+            const float vt = dot(v2 - v1, t) + w2 * cp.rt2 - w1 * cp.rt1;
             const float limit = c.friction * cp.normalImpulse;
-            const float newImpulse = clamp(cp.tangentImpulse + lambda, -limit, limit);
-            lambda = newImpulse - cp.tangentImpulse;
-            const ktVec2 P = lambda * t;
-            v1 -= im1 * P;
-            w1 -= iI1 * cross(cp.arm1, P);
-            v2 += im2 * P;
-            w2 += iI2 * cross(cp.arm2, P);
+            const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
+            const float lambda = newImpulse - cp.tangentImpulse;
+            v1 -= (im1 * lambda) * t;
+            w1 -= iI1 * lambda * cp.rt1;
+            v2 += (im2 * lambda) * t;
+            w2 += iI2 * lambda * cp.rt2;
             cp.tangentImpulse = newImpulse;
         }
 

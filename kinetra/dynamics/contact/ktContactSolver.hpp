@@ -29,6 +29,10 @@ struct ktConstraintPoint {
     float positionMass = 0.0f;
     float separation = 0.0f;
     float bias = 0.0f;
+    // cross(arm, normal) and cross(arm, tangent) of both arms: an angular
+    // velocity w moves the point along the normal by w * rn, and an impulse
+    // along the normal turns the body by rn times it.
+    float rn1 = 0.0f, rn2 = 0.0f, rt1 = 0.0f, rt2 = 0.0f;
 };
 
 struct ktContactConstraint {
@@ -42,6 +46,9 @@ struct ktContactConstraint {
     float friction = 0.0f;
     float restitution = 0.0f;
     int32_t pointCount = 0;
+    ktVec2 tangent;  // (normal.y, -normal.x)
+    // The bodies' inverse masses and inertias, read once per island.
+    float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
 };
 
 class ktContactSolver {

@@ -13,6 +13,10 @@ void ktSPHSimulation::addParticle(ktFluidParticle* particle) {
     particle->id = nextId++;
     particle->neighbours[particle->id] = particle;
     particles.push_back(particle);
+    // Entering the broad phase finds the neighbours, whose boxes overlap.
+    if (world && world->getBroadPhase() && particle->proxyId == nullProxy) {
+        particle->createProxy(world->getBroadPhase(), ktTransform());
+    }
 }
 
 void ktSPHSimulation::removeParticle(ktFluidParticle* particle) {

@@ -26,8 +26,8 @@ public:
     explicit ktSPHSimulation(ktWorld* world);
     virtual ~ktSPHSimulation() = default;
 
-    // Gives the particle the next id and makes it its own neighbour. The
-    // simulation does not own particles.
+    // Gives the particle the next id, makes it its own neighbour and, inside
+    // a world, its broad-phase proxy. The simulation does not own particles.
     void addParticle(ktFluidParticle* particle);
     // Takes the particle out of the simulation and out of every neighbour map.
     void removeParticle(ktFluidParticle* particle);

@@ -25,6 +25,8 @@ struct Counter {
     void tick() { ++runs; }
 };
 
+struct DerivedCounter : Counter {};
+
 int plainRuns = 0;
 void plainFunction() { ++plainRuns; }
 
@@ -142,6 +144,12 @@ TEST(JobHub, RemovingJobsByDelegate) {
     empty.addJob(mine, 1);
     EXPECT_THROW(empty.removeJob(t.mark('m')), zq::core::Exception);
     empty.removeJob(mine);
+    EXPECT_EQ(empty.scheduled().size(), 1u);
+
+    // A base-class member named through a derived object is the same delegate.
+    DerivedCounter d;
+    empty.addJob(Delegate(d, &Counter::tick), 1);
+    empty.removeJob(Delegate(&d, &DerivedCounter::tick));
     EXPECT_EQ(empty.scheduled().size(), 1u);
 }
 

@@ -70,6 +70,7 @@ TEST(Format, ArgumentKinds) {
     EXPECT_EQ(format("{}", false), "false");
     EXPECT_EQ(format("{} {}", std::u16string(u"\u00e9a"), std::u32string(U"\U0001F600")), "\xC3\xA9"
                                                                                             "a \xF0\x9F\x98\x80");
+    EXPECT_EQ(format("{}|{}", std::u16string(u"\U0001F600"), std::u16string(1, u'\xD800')), "\xF0\x9F\x98\x80|\xEF\xBF\xBD");
     EXPECT_EQ(format("{} {} {}", std::int8_t(-1), std::uint8_t(200), std::numeric_limits<std::int64_t>::min()),
               "-1 200 -9223372036854775808");
     EXPECT_EQ(format("{}", std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");

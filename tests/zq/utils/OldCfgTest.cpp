@@ -243,3 +243,14 @@ TEST(OldCfg, TextForm) {
                              "  nbr:3.00\n"
                              "  d:binary:'3 notype\n");
 }
+
+TEST(OldCfg, LongInputs) {
+    std::string text = "n =";
+    for (int i = 0; i < 20000; ++i)
+        text += " " + std::to_string(i);
+    text += "\ns = '" + std::string(100000, 'x') + "'";
+    CfgChunk root = parse(text);
+    ASSERT_EQ(root.values(0).size(), 20000u);
+    EXPECT_EQ(root.values(0)[19999].asNbr(), 19999);
+    EXPECT_EQ(root.values(1)[0].asStr().size(), 100000u);
+}

@@ -115,13 +115,19 @@ struct BroadPhaseTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(BroadPhaseTest, RandomCreateMoveDestroyMatchesBruteForceAfterEveryCommit) {
-    std::mt19937 rng(12345);
+// Creates, moves and destroys boxes at random and checks after every commit
+// that the reported pairs are exactly the overlapping quantised boxes. On the
+// grid, coordinates repeat and boxes may have no extent, so many bound values
+// are equal.
+void runRandomScenario(ktBroadPhase& bp, PairSet& callback, const Quantizer& quantizer, unsigned seed, bool onGrid) {
+    std::mt19937 rng(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto grid = [&](float v) { return onGrid ? std::round(v) : v; };
     auto randomBox = [&] {
-        float w = 0.5f + 4.0f * unit(rng), h = 0.5f + 4.0f * unit(rng);
+        float w = grid(0.5f + 4.0f * unit(rng)) - (onGrid ? 1.0f : 0.0f);
+        float h = grid(0.5f + 4.0f * unit(rng)) - (onGrid ? 1.0f : 0.0f);
         // Some boxes stick out of the world box; all stay in range.
-        float x = -103.0f + 204.0f * unit(rng), y = -103.0f + 204.0f * unit(rng);
+        float x = grid(-103.0f + 204.0f * unit(rng)), y = grid(-103.0f + 204.0f * unit(rng));
         return box(x, y, x + w, y + h);
     };
 
@@ -175,9 +181,9 @@ TEST_F(BroadPhaseTest, RandomCreateMoveDestroyMatchesBruteForceAfterEveryCommit)
             ktAABB b = entry.aabb;
             if (r < 0.95f) {
                 // A short hop, or a grow/shrink of one side.
-                ktVec2 d(6.0f * unit(rng) - 3.0f, 6.0f * unit(rng) - 3.0f);
+                ktVec2 d(grid(6.0f * unit(rng) - 3.0f), grid(6.0f * unit(rng) - 3.0f));
                 b = ktAABB(b.lowerBound + d, b.upperBound + d);
-                b.upperBound.x = ktMax(b.lowerBound.x, b.upperBound.x + unit(rng) - 0.5f);
+                b.upperBound.x = ktMax(b.lowerBound.x, b.upperBound.x + grid(unit(rng) - 0.5f));
             } else {
                 b = randomBox();
             }
@@ -200,6 +206,14 @@ TEST_F(BroadPhaseTest, RandomCreateMoveDestroyMatchesBruteForceAfterEveryCommit)
     while (!live.empty()) destroy();
     ASSERT_NO_FATAL_FAILURE(check());
     EXPECT_EQ(bp.proxyCount, 0);
+}
+
+TEST_F(BroadPhaseTest, RandomCreateMoveDestroyMatchesBruteForceAfterEveryCommit) {
+    runRandomScenario(bp, callback, quantizer, 12345, false);
+}
+
+TEST_F(BroadPhaseTest, RandomBoxesOnAGridWithEqualEndsMatchBruteForce) {
+    runRandomScenario(bp, callback, quantizer, 777, true);
 }
 
 TEST_F(BroadPhaseTest, CommitReportsInBufferOrderWithRemovalsInterleaved) {

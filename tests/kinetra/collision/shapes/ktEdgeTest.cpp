@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kinetra/ktWorld.hpp"
 #include "tests/kinetra/collision/ktShapeKit.hpp"
 
 using namespace kinetra;
@@ -75,9 +76,14 @@ TEST(ktEdgeTest, BoxesSweepRadiusAndSupport) {
     edge.computeAABB(box, up);
     expectVec(box.lowerBound, 0, 5);
     expectVec(box.upperBound, 0, 15);
+    // Kept like every shape's last box, for the buoyancy generator.
+    EXPECT_NEAR(edge.cachedBox[2], 15, 1e-5f);
+    EXPECT_NEAR(edge.cachedBox[3], 5, 1e-5f);
     edge.computeSweptAABB(box, identity, up);
     expectVec(box.lowerBound, 0, 0);
     expectVec(box.upperBound, 10, 15);
+    EXPECT_NEAR(edge.cachedBox[0], 10, 1e-5f);
+    EXPECT_NEAR(edge.cachedBox[1], 0, 1e-5f);
 
     edge.computeSweepRadius({0, 0});
     EXPECT_NEAR(edge.getSweepRadius(), std::sqrt(9.96f * 9.96f + 0.04f * 0.04f), 1e-5f);
@@ -181,4 +187,49 @@ TEST(ktEdgeTest, SubmergedArea) {
     // Triangle (0,0), (0,-1), (1,0).
     EXPECT_NEAR(area, 0.5f * cross(ktVec2(0, -1), ktVec2(1, 0)), 1e-6f);
     expectVec(centroid, 1.0f / 3.0f, -1.0f / 3.0f);
+}
+
+TEST(ktEdgeTest, BodyBuildsLoopsAndOpenChainsFromOneDefinition) {
+    ktWorld world(ktAABB({-100, -100}, {100, 100}), ktVec2(0, -10), true);
+    ktBody* body = world.createBody(ktBodyDef({0, 0}, 0));
+    ktEdgeDef def;
+    def.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    def.restitution = 0.5f;
+
+    auto* first = dynamic_cast<ktEdge*>(body->createShape(def));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(body->getShapeCount(), 4);
+    EXPECT_EQ(first->getVertex1(), ktVec2(0, 10));
+    EXPECT_EQ(first->getVertex2(), ktVec2(0, 0));
+    EXPECT_EQ(first->restitution, 0.5f);
+    EXPECT_NE(first->proxyId, nullProxy);
+    // Walking the links comes back round to the first edge.
+    ktEdge* e = first;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(e->getBody(), body);
+        EXPECT_TRUE(e->isCorner1Convex());
+        e = e->getNextEdge();
+        ASSERT_NE(e, nullptr);
+    }
+    EXPECT_EQ(e, first);
+    expectVec(first->getNextEdge()->getCoreVertex1(), 0.04f, 0.04f);
+
+    def.isLoop = false;
+    auto* open = dynamic_cast<ktEdge*>(body->createShape(def));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(body->getShapeCount(), 7);
+    EXPECT_EQ(open->getVertex1(), ktVec2(0, 0));
+    EXPECT_EQ(open->getPrevEdge(), nullptr);
+
+    // Edges have no mass: the body stays static.
+    body->computeMassFromShapes();
+    EXPECT_TRUE(body->isStatic);
+
+    // Too few points make no chain and read nothing beyond them.
+    def.vertices = {{1, 1}};
+    EXPECT_EQ(body->createShape(def), nullptr);
+    def.isLoop = true;
+    def.vertices.clear();
+    EXPECT_EQ(body->createShape(def), nullptr);
+    EXPECT_EQ(body->getShapeCount(), 7);
 }

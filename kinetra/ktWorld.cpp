@@ -1,0 +1,489 @@
+#include "kinetra/ktWorld.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "kinetra/collision/nbody/ktBroadPhase.hpp"
+#include "kinetra/collision/pairwise/ktTimeOfImpact.hpp"
+#include "kinetra/collision/shapes/ktFluidParticle.hpp"
+#include "kinetra/dynamics/contact/ktContact.hpp"
+#include "kinetra/dynamics/contact/ktContactManager.hpp"
+#include "kinetra/dynamics/fluid/ktSPHSimulation.hpp"
+#include "kinetra/dynamics/forces/ktForceRegistry.hpp"
+#include "kinetra/dynamics/joints/ktJoint.hpp"
+#include "kinetra/dynamics/ktIsland.hpp"
+#include "kinetra/dynamics/ktWorldCallbacks.hpp"
+#include "zq/core/Exception.hpp"
+
+namespace kinetra {
+
+namespace {
+
+// Room of a time-of-impact island.
+constexpr int32_t toiContactCapacity = 32;
+constexpr int32_t toiJointCapacity = 32;
+
+} // namespace
+
+ktWorld::ktWorld(const ktAABB& worldBox, ktVec2 gravity_, bool doSleep_)
+    : gravity(gravity_), doSleep(doSleep_) {
+    forceRegistry = std::make_unique<ktForceRegistry>();
+    contactManager = std::make_unique<ktContactManager>(this);
+    broadPhase = std::make_unique<ktBroadPhase>(worldBox, contactManager.get());
+    groundBody = createBody(ktBodyDef(ktVec2(0.0f, 0.0f), 0.0f));
+}
+
+ktWorld::~ktWorld() {
+    // Tear down without listeners: nothing is reported from the destructor.
+    destructionListener = nullptr;
+    contactListener = nullptr;
+    boundaryListener = nullptr;
+    while (jointList) destroyJoint(jointList);
+    while (bodyList) destroyBody(bodyList);
+    for (ktForceGenerator* g : ownedGenerators_) delete g;
+    ownedGenerators_.clear();
+    // Particle contacts end with the particles' proxies.
+    for (ktFluidParticle* p : ownedParticles_) p->destroyProxy(broadPhase.get());
+    for (ktFluidParticle* p : ownedParticles_) delete p;
+    ownedParticles_.clear();
+}
+
+ktBody* ktWorld::createBody(const ktBodyDef& def) {
+    if (locked) return nullptr;
+    auto* body = new ktBody(def, this);
+    body->prev = nullptr;
+    body->next = bodyList;
+    if (bodyList) bodyList->prev = body;
+    bodyList = body;
+    ++bodyCount;
+    return body;
+}
+
+void ktWorld::destroyBody(ktBody* body) {
+    if (locked || !body) return;
+
+    removeForceGeneratorsOf(body);
+
+    for (ktJointEdge* e = body->jointList; e;) {
+        ktJointEdge* nextEdge = e->next;
+        if (destructionListener) destructionListener->onJointDestroyed(e->joint);
+        destroyJoint(e->joint);
+        e = nextEdge;
+    }
+
+    for (ktShape* s = body->shapeList; s;) {
+        ktShape* nextShape = s->next;
+        if (destructionListener) destructionListener->onShapeDestroyed(s);
+        s->destroyProxy(broadPhase.get());
+        delete s;
+        s = nextShape;
+    }
+    body->shapeList = nullptr;
+    body->shapeCount = 0;
+
+    if (body->prev) body->prev->next = body->next;
+    if (body->next) body->next->prev = body->prev;
+    if (bodyList == body) bodyList = body->next;
+    if (groundBody == body) groundBody = nullptr;
+    --bodyCount;
+    delete body;
+}
+
+void ktWorld::removeForceGeneratorsOf(const ktBody* body) {
+    std::unordered_set<ktForceGenerator*> doomed;
+    for (ktForceGenerator* g : forceRegistry->getGenerators()) {
+        if (g->actsOn(body)) doomed.insert(g);
+    }
+    for (ktForceGenerator* g : doomed) {
+        while (forceRegistry->remove(g)) {}
+        forgetGenerator(g);
+        auto owned = std::find(ownedGenerators_.begin(), ownedGenerators_.end(), g);
+        if (owned != ownedGenerators_.end()) {
+            ownedGenerators_.erase(owned);
+            delete g;
+        }
+    }
+}
+
+void ktWorld::forgetGenerator(const ktForceGenerator* generator) {
+    if (generator->body && generator->body->forceGenerator == generator) generator->body->forceGenerator = nullptr;
+}
+
+void ktWorld::recreateProxiesOfSmallerBody(ktBody* body1, ktBody* body2) {
+    ktBody* b = body1->shapeCount < body2->shapeCount ? body1 : body2;
+    for (ktShape* s = b->shapeList; s; s = s->next) s->recreateProxy(broadPhase.get(), b->transform);
+}
+
+ktJoint* ktWorld::createJoint(const ktJointDef& def) {
+    if (locked) return nullptr;
+    ktJoint* j = ktJoint::create(def);
+
+    j->prev = nullptr;
+    j->next = jointList;
+    if (jointList) jointList->prev = j;
+    jointList = j;
+    ++jointCount;
+
+    ktJointEdge* e1 = j->getEdge1();
+    e1->joint = j;
+    e1->other = j->body2;
+    e1->prev = nullptr;
+    e1->next = j->body1->jointList;
+    if (j->body1->jointList) j->body1->jointList->prev = e1;
+    j->body1->jointList = e1;
+
+    ktJointEdge* e2 = j->getEdge2();
+    e2->joint = j;
+    e2->other = j->body1;
+    e2->prev = nullptr;
+    e2->next = j->body2->jointList;
+    if (j->body2->jointList) j->body2->jointList->prev = e2;
+    j->body2->jointList = e2;
+
+    if (!def.collideConnected) recreateProxiesOfSmallerBody(def.body1, def.body2);
+    return j;
+}
+
+void ktWorld::destroyJoint(ktJoint* j) {
+    if (locked || !j) return;
+    const bool collideConnected = j->collideConnected;
+
+    if (j->prev) j->prev->next = j->next;
+    if (j->next) j->next->prev = j->prev;
+    if (jointList == j) jointList = j->next;
+
+    ktBody* body1 = j->body1;
+    ktBody* body2 = j->body2;
+    body1->wakeUp();
+    body2->wakeUp();
+
+    ktJointEdge* e1 = j->getEdge1();
+    if (e1->prev) e1->prev->next = e1->next;
+    if (e1->next) e1->next->prev = e1->prev;
+    if (body1->jointList == e1) body1->jointList = e1->next;
+    e1->prev = e1->next = nullptr;
+
+    ktJointEdge* e2 = j->getEdge2();
+    if (e2->prev) e2->prev->next = e2->next;
+    if (e2->next) e2->next->prev = e2->prev;
+    if (body2->jointList == e2) body2->jointList = e2->next;
+    e2->prev = e2->next = nullptr;
+
+    delete j;
+    --jointCount;
+
+    if (!collideConnected) recreateProxiesOfSmallerBody(body1, body2);
+}
+
+bool ktWorld::addForceGenerator(ktForceGenerator* generator) {
+    forceRegistry->add(generator);
+    if (std::find(ownedGenerators_.begin(), ownedGenerators_.end(), generator) == ownedGenerators_.end()) {
+        ownedGenerators_.push_back(generator);
+    }
+    return true;
+}
+
+bool ktWorld::removeForceGenerator(ktForceGenerator* generator) {
+    const bool removed = forceRegistry->remove(generator);
+    if (removed) {
+        // Ownership goes back to the caller once no registry entry is left.
+        const auto remaining = forceRegistry->getGenerators();
+        if (std::find(remaining.begin(), remaining.end(), generator) == remaining.end()) {
+            forgetGenerator(generator);
+            ownedGenerators_.erase(std::remove(ownedGenerators_.begin(), ownedGenerators_.end(), generator),
+                                   ownedGenerators_.end());
+        }
+    }
+    return removed;
+}
+
+std::vector<ktForceGenerator*> ktWorld::getForceGenerators() const { return forceRegistry->getGenerators(); }
+
+void ktWorld::setGravity(ktVec2 g) {
+    gravity = g;
+    for (ktBody* b = bodyList; b; b = b->next) b->wakeUp();
+}
+
+int32_t ktWorld::getProxyCount() const { return broadPhase->proxyCount; }
+
+int32_t ktWorld::getPairCount() const { return broadPhase->pairManager.pairCount; }
+
+void ktWorld::validate() { broadPhase->validate(); }
+
+std::vector<ktShape*> ktWorld::queryShapes(const ktAABB& box, int32_t maxCount) const {
+    std::vector<ktShape*> shapes;
+    for (void* userData : broadPhase->query(box, maxCount)) {
+        if (!userData) break;
+        shapes.push_back(static_cast<ktShape*>(userData));
+    }
+    return shapes;
+}
+
+int32_t ktWorld::raycast(const ktSegment& segment, ktShape** shapes, int32_t maxCount, bool solidShapes,
+                         const ktShape* userData) {
+    raycastSegment = segment;
+    raycastSolidShapes = solidShapes;
+    raycastUserData = userData;
+    if (maxCount <= 0 || !shapes) return 0;
+
+    ktAABB box(ktMin(segment.p1, segment.p2), ktMax(segment.p1, segment.p2));
+    struct Hit {
+        float lambda;
+        ktShape* shape;
+    };
+    std::vector<Hit> hits;
+    for (ktShape* shape : queryShapes(box, maxProxies)) {
+        if (contactFilter && !contactFilter->canRayHit(userData, shape)) continue;
+        float lambda = 0.0f;
+        ktVec2 normal;
+        ktSegmentCollide result = shape->intersectSegment(shape->body->transform, lambda, normal, segment, 1.0f);
+        if (result == segmentHit || (result == segmentStartsInside && solidShapes)) {
+            hits.push_back({result == segmentStartsInside ? 0.0f : lambda, shape});
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.lambda < b.lambda; });
+    const int32_t count = std::min(maxCount, static_cast<int32_t>(hits.size()));
+    for (int32_t i = 0; i < count; ++i) shapes[i] = hits[static_cast<size_t>(i)].shape;
+    return count;
+}
+
+ktShape* ktWorld::raycastOne(const ktSegment& segment, float& lambda, ktVec2& normal, bool solidShapes,
+                             const ktShape* userData) {
+    ktShape* shape = nullptr;
+    if (raycast(segment, &shape, 1, solidShapes, userData) == 0) return nullptr;
+    lambda = 0.0f;
+    normal = ktVec2();
+    shape->intersectSegment(shape->body->transform, lambda, normal, segment, 1.0f);
+    return shape;
+}
+
+void ktWorld::addFluidParticle(ktShape* shape) {
+    if (!fluidSimulation) fluidSimulation = std::make_unique<ktSPHSimulation>(this);
+    auto* particle = dynamic_cast<ktFluidParticle*>(shape);
+    if (!particle || particle->getType() != fluidParticleShape) throw zq::core::Exception("Invalid shape type");
+    ownedParticles_.push_back(particle);
+    fluidSimulation->addParticle(particle);
+}
+
+std::vector<ktFluidParticle*> ktWorld::getFluidParticles() const {
+    if (!fluidSimulation) return {};
+    return fluidSimulation->getParticles();
+}
+
+void ktWorld::reportOutOfBounds(ktBody* body) {
+    if (!body->updateShapeProxies() && boundaryListener) boundaryListener->onOutOfBounds(body);
+}
+
+void ktWorld::step(float dt, int32_t velocityIterations, int32_t positionIterations) {
+    locked = true;
+
+    ktTimeStep ts;
+    ts.dt = dt;
+    ts.inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    ts.dtRatio = previousInverseDt * dt;
+    ts.velocityIterations = velocityIterations;
+    ts.positionIterations = positionIterations;
+    ts.warmStarting = warmStarting;
+
+    contactManager->collide();
+    forceRegistry->applyAll();
+    if (dt > 0.0f) solve(ts);
+    if (continuousPhysics && dt > 0.0f) solveContinuous(ts);
+    previousInverseDt = ts.inverseDt;
+
+    locked = false;
+}
+
+void ktWorld::solve(const ktTimeStep& ts) {
+    ktIsland island(bodyCount, contactCount, jointCount, contactListener);
+
+    for (ktBody* b = bodyList; b; b = b->next) b->flags &= ~ktBody::islandFlag;
+    for (ktContact* c = contactList; c; c = c->next) c->flags &= ~ktContact::islandFlag;
+    for (ktJoint* j = jointList; j; j = j->next) j->setIslandFlag(false);
+
+    stack_.resize(static_cast<size_t>(bodyCount));
+    for (ktBody* seed = bodyList; seed; seed = seed->next) {
+        if (seed->flags & (ktBody::frozenFlag | ktBody::islandFlag | ktBody::sleepFlag)) continue;
+        if (seed->isStatic) continue;
+
+        island.clear();
+        int32_t stackCount = 0;
+        stack_[static_cast<size_t>(stackCount++)] = seed;
+        seed->flags |= ktBody::islandFlag;
+
+        while (stackCount > 0) {
+            ktBody* b = stack_[static_cast<size_t>(--stackCount)];
+            island.addBody(b);
+            b->flags &= ~ktBody::sleepFlag;
+            if (b->isStatic) continue;
+
+            for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) {
+                ktContact* c = ce->contact;
+                if (c->flags & (ktContact::nonSolidFlag | ktContact::islandFlag)) continue;
+                if (c->getManifoldCount() == 0) continue;
+                island.addContact(c);
+                c->flags |= ktContact::islandFlag;
+                ktBody* other = ce->other;
+                if (other->flags & ktBody::islandFlag) continue;
+                stack_[static_cast<size_t>(stackCount++)] = other;
+                other->flags |= ktBody::islandFlag;
+            }
+
+            for (ktJointEdge* je = b->jointList; je; je = je->next) {
+                if (je->joint->getIslandFlag()) continue;
+                island.addJoint(je->joint);
+                je->joint->setIslandFlag(true);
+                ktBody* other = je->other;
+                if (other->flags & ktBody::islandFlag) continue;
+                stack_[static_cast<size_t>(stackCount++)] = other;
+                other->flags |= ktBody::islandFlag;
+            }
+        }
+
+        island.solve(ts, gravity, doSleep);
+
+        // Static bodies may join other islands.
+        for (int32_t i = 0; i < island.bodyCount; ++i) {
+            ktBody* b = island.bodies[static_cast<size_t>(i)];
+            if (b->isStatic) b->flags &= ~ktBody::islandFlag;
+        }
+    }
+
+    for (ktBody* b = bodyList; b; b = b->next) {
+        if (b->isStatic || (b->flags & (ktBody::frozenFlag | ktBody::sleepFlag))) continue;
+        reportOutOfBounds(b);
+    }
+
+    if (fluidSimulation) {
+        fluidSimulation->update(gravity, ts);
+        for (auto& entry : fluidContacts) entry.second->update(nullptr);
+        fluidSimulation->resetForces();
+    }
+
+    broadPhase->commit();
+}
+
+void ktWorld::solveContinuous(const ktTimeStep& ts) {
+    ktIsland island(bodyCount, toiContactCapacity, toiJointCapacity, contactListener);
+    std::vector<ktBody*> queue(static_cast<size_t>(bodyCount));
+
+    for (ktBody* b = bodyList; b; b = b->next) {
+        b->flags &= ~ktBody::islandFlag;
+        b->sweep.t0 = 0.0f;
+    }
+    for (ktContact* c = contactList; c; c = c->next) c->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
+    for (ktJoint* j = jointList; j; j = j->next) j->setIslandFlag(false);
+
+    for (;;) {
+        ktContact* minContact = nullptr;
+        float minTOI = 1.0f;
+        for (ktContact* c = contactList; c; c = c->next) {
+            if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag)) continue;
+            float toi = 1.0f;
+            if (c->flags & ktContact::toiFlag) {
+                toi = c->getTimeOfImpact();
+            } else {
+                ktShape* s1 = c->getShape1();
+                ktShape* s2 = c->getShape2();
+                ktBody* b1 = s1->body;
+                ktBody* b2 = s2->body;
+                if ((b1->isStatic || b1->isSleeping()) && (b2->isStatic || b2->isSleeping())) continue;
+
+                float t0 = b1->sweep.t0;
+                if (b1->sweep.t0 < b2->sweep.t0) {
+                    t0 = b2->sweep.t0;
+                    b1->sweep.advance(t0);
+                } else if (b2->sweep.t0 < b1->sweep.t0) {
+                    t0 = b1->sweep.t0;
+                    b2->sweep.advance(t0);
+                }
+                toi = timeOfImpact(s1, b1->sweep, s2, b2->sweep);
+                if (toi > 0.0f && toi < 1.0f) toi = ktMin((1.0f - toi) * t0 + toi, 1.0f);
+                c->setTimeOfImpact(toi);
+                c->flags |= ktContact::toiFlag;
+            }
+            if (FLT_EPSILON < toi && toi < minTOI) {
+                minContact = c;
+                minTOI = toi;
+            }
+        }
+
+        if (!minContact || minTOI > 1.0f - 100.0f * FLT_EPSILON) break;
+
+        ktBody* b1 = minContact->getShape1()->body;
+        ktBody* b2 = minContact->getShape2()->body;
+        b1->advanceSweep(minTOI);
+        b2->advanceSweep(minTOI);
+        minContact->update(contactListener);
+        minContact->flags &= ~ktContact::toiFlag;
+        if (minContact->getManifoldCount() == 0) continue;
+
+        ktBody* seed = b1->isStatic ? b2 : b1;
+        island.clear();
+        size_t head = 0, tail = 0;
+        queue[tail++] = seed;
+        seed->flags |= ktBody::islandFlag;
+
+        // Queues a body reached from the island, bringing it to the impact time.
+        auto reach = [&](ktBody* other) {
+            if (other->flags & ktBody::islandFlag) return;
+            if (!other->isStatic) {
+                other->advanceSweep(minTOI);
+                other->wakeUp();
+            }
+            queue[tail++] = other;
+            other->flags |= ktBody::islandFlag;
+        };
+
+        while (head < tail) {
+            ktBody* b = queue[head++];
+            island.addBody(b);
+            b->flags &= ~ktBody::sleepFlag;
+            if (b->isStatic) continue;
+
+            for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) {
+                ktContact* c = ce->contact;
+                if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag | ktContact::islandFlag)) continue;
+                if (c->getManifoldCount() == 0) continue;
+                // A full island leaves further contacts for a later event.
+                if (island.isContactFull()) break;
+                island.addContact(c);
+                c->flags |= ktContact::islandFlag;
+                reach(ce->other);
+            }
+
+            for (ktJointEdge* je = b->jointList; je; je = je->next) {
+                if (je->joint->getIslandFlag()) continue;
+                if (island.isJointFull()) break;
+                island.addJoint(je->joint);
+                je->joint->setIslandFlag(true);
+                reach(je->other);
+            }
+        }
+
+        ktTimeStep sub;
+        sub.dt = (1.0f - minTOI) * ts.dt;
+        sub.inverseDt = 1.0f / sub.dt;
+        sub.dtRatio = 0.0f;
+        sub.velocityIterations = ts.velocityIterations;
+        sub.positionIterations = ts.positionIterations;
+        sub.warmStarting = false;
+        island.solveTOI(sub);
+
+        for (int32_t i = 0; i < island.bodyCount; ++i) {
+            ktBody* b = island.bodies[static_cast<size_t>(i)];
+            b->flags &= ~ktBody::islandFlag;
+            if (b->flags & (ktBody::sleepFlag | ktBody::frozenFlag) || b->isStatic) continue;
+            reportOutOfBounds(b);
+            for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) ce->contact->flags &= ~ktContact::toiFlag;
+        }
+        for (int32_t i = 0; i < island.contactCount; ++i) {
+            island.contacts[static_cast<size_t>(i)]->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
+        }
+        for (int32_t i = 0; i < island.jointCount; ++i) island.joints[static_cast<size_t>(i)]->setIslandFlag(false);
+
+        broadPhase->commit();
+    }
+}
+
+} // namespace kinetra

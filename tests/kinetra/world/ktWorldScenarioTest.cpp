@@ -1,0 +1,199 @@
+// Whole-world scenarios: each checks a physical invariant over many steps.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kinetra/kinetra.hpp"
+#include "tests/kinetra/dynamics/joints/ktTestJoint.hpp"
+#include "tests/kinetra/dynamics/ktSceneHelpers.hpp"
+
+namespace kinetra {
+namespace {
+
+using test::addBox;
+using test::addCircle;
+using test::makeWorld;
+using test::run;
+
+bool finite(ktVec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+TEST(ktWorldScenario, DroppedBoxComesToRestOnTheGroundAndSleeps) {
+    auto world = makeWorld();
+    addBox(*world, ktVec2(0.0f, -1.0f), 20.0f, 1.0f, 0.0f);
+    ktBody* box = addBox(*world, ktVec2(0.3f, 4.0f), 0.5f, 0.5f);
+    run(*world, 300);
+    // Resting on the surface y = 0, sunk by no more than a few linearSlop.
+    EXPECT_NEAR(box->getPosition().y, 0.5f, 3.0f * linearSlop);
+    EXPECT_NEAR(std::remainder(box->getAngle(), ktPi / 2.0f), 0.0f, 0.01f);
+    EXPECT_TRUE(box->isSleeping());
+    EXPECT_EQ(box->linearVelocity, ktVec2());
+}
+
+TEST(ktWorldScenario, PyramidOfTwentyRowsStands) {
+    auto world = makeWorld();
+    addBox(*world, ktVec2(0.0f, -1.0f), 40.0f, 1.0f, 0.0f);
+    const int rows = 20;
+    ktBody* top = nullptr;
+    for (int row = 0; row < rows; ++row) {
+        const int count = rows - row;
+        for (int i = 0; i < count; ++i) {
+            float x = (i - (count - 1) * 0.5f) * 1.125f;
+            float y = 0.5f + row * 1.0f;
+            top = addBox(*world, ktVec2(x, y), 0.5f, 0.5f);
+        }
+    }
+    ASSERT_EQ(world->getBodyCount(), 2 + rows * (rows + 1) / 2);
+    const ktVec2 start = top->getPosition();
+    // The first second settles each layer into the allowed penetration.
+    run(*world, 60, 1.0f / 60.0f, 10, 8);
+    const ktVec2 settled = top->getPosition();
+    EXPECT_LT((settled - start).length(), rows * linearSlop);
+    run(*world, 1000, 1.0f / 60.0f, 10, 8);
+    const ktVec2 drift = top->getPosition() - settled;
+    EXPECT_LT(drift.length(), 0.05f) << drift.x << ", " << drift.y;
+    for (ktBody* b = world->getBodyList(); b; b = b->next) ASSERT_TRUE(finite(b->getPosition()));
+}
+
+TEST(ktWorldScenario, FrictionlessHeadOnCollisionKeepsMomentum) {
+    auto world = makeWorld(ktVec2());
+    ktBody* a = addCircle(*world, ktVec2(-5.0f, 0.0f), 0.5f, 1.0f, 0.0f, 0.5f);
+    ktBody* b = addCircle(*world, ktVec2(5.0f, 0.0f), 1.0f, 2.0f, 0.0f, 0.5f);
+    a->linearVelocity = ktVec2(6.0f, 0.0f);
+    b->linearVelocity = ktVec2(-2.0f, 0.0f);
+    auto momentum = [&] { return a->getMass() * a->linearVelocity + b->getMass() * b->linearVelocity; };
+    const ktVec2 before = momentum();
+    run(*world, 180);
+    const ktVec2 after = momentum();
+    // They met and bounced: a now moves left.
+    EXPECT_LT(a->linearVelocity.x, 0.0f);
+    EXPECT_NEAR(after.x, before.x, 1e-3f * std::abs(before.x));
+    EXPECT_NEAR(after.y, 0.0f, 1e-4f);
+    EXPECT_EQ(a->angularVelocity, 0.0f);
+    // Not moving into each other any more.
+    EXPECT_LE(a->linearVelocity.x, b->linearVelocity.x);
+}
+
+TEST(ktWorldScenario, BulletDoesNotTunnelThroughAThinWall) {
+    for (bool continuous : {true, false}) {
+        auto world = makeWorld(ktVec2());
+        world->setContinuousPhysics(continuous);
+        addBox(*world, ktVec2(0.0f, 0.0f), 0.05f, 5.0f, 0.0f);
+        ktBodyDef def;
+        def.isBullet = true;
+        ktBody* bullet = addCircle(*world, ktVec2(-5.0f, 0.3f), 0.1f, 1.0f, 0.6f, 0.0f, def);
+        bullet->linearVelocity = ktVec2(150.0f, 0.0f);
+        run(*world, 60);
+        if (continuous) {
+            EXPECT_LT(bullet->getPosition().x, 0.0f);
+        } else {
+            // Without the continuous pass the same shot passes through.
+            EXPECT_GT(bullet->getPosition().x, 0.0f);
+        }
+    }
+}
+
+class CountingBoundaryListener : public ktBoundaryListener {
+public:
+    void onOutOfBounds(ktBody* body) override { reported.push_back(body); }
+    std::vector<ktBody*> reported;
+};
+
+TEST(ktWorldScenario, BodyLeavingTheWorldBoxIsReported) {
+    for (bool freeze : {true, false}) {
+        auto world = makeWorld(ktVec2(), true, 20.0f);
+        CountingBoundaryListener listener;
+        world->setBoundaryListener(&listener);
+        ktBodyDef def;
+        def.allowFreeze = freeze;
+        ktBody* body = addCircle(*world, ktVec2(15.0f, 0.0f), 0.5f, 1.0f, 0.6f, 0.0f, def);
+        body->linearVelocity = ktVec2(60.0f, 0.0f);
+        run(*world, 20);
+        ASSERT_FALSE(listener.reported.empty());
+        for (ktBody* b : listener.reported) EXPECT_EQ(b, body);
+        if (freeze) {
+            EXPECT_EQ(listener.reported.size(), 1u);
+            EXPECT_TRUE(body->isFrozen());
+            EXPECT_EQ(body->linearVelocity, ktVec2());
+            EXPECT_EQ(world->getProxyCount(), 0);
+        } else {
+            // Reported at every step it stays outside, and it keeps flying.
+            EXPECT_GE(listener.reported.size(), 10u);
+            EXPECT_FALSE(body->isFrozen());
+            EXPECT_EQ(body->linearVelocity, ktVec2(60.0f, 0.0f));
+        }
+    }
+}
+
+TEST(ktWorldScenario, ContactListenerHearsAddedPersistedRemovedInOrder) {
+    auto world = makeWorld(ktVec2());
+    test::RecordingContactListener listener;
+    world->setContactListener(&listener);
+    ktBody* sensorBody = world->createBody(ktBodyDef());
+    ktCircleDef sensor(0.0f, 1.0f);
+    sensor.isSensor = true;
+    sensorBody->createShape(sensor);
+    ktBody* ball = addCircle(*world, ktVec2(-3.0f, 0.0f), 0.5f);
+    ball->linearVelocity = ktVec2(3.0f, 0.0f);
+    run(*world, 120);
+
+    const auto kinds = listener.kinds();
+    ASSERT_GE(kinds.size(), 3u);
+    EXPECT_EQ(kinds.front(), "added");
+    EXPECT_EQ(kinds.back(), "removed");
+    for (size_t i = 1; i + 1 < kinds.size(); ++i) EXPECT_EQ(kinds[i], "persisted") << i;
+    // A sensor reports but does not push.
+    EXPECT_EQ(ball->linearVelocity, ktVec2(3.0f, 0.0f));
+    EXPECT_TRUE(listener.results.empty());
+    for (const auto& e : listener.events) {
+        EXPECT_TRUE(e.point.shape1 == ball->getShapeList() || e.point.shape2 == ball->getShapeList());
+    }
+}
+
+TEST(ktWorldScenario, RestingStackSleepsTogetherAndWakesTogether) {
+    auto world = makeWorld();
+    addBox(*world, ktVec2(0.0f, -1.0f), 20.0f, 1.0f, 0.0f);
+    ktBody* lower = addBox(*world, ktVec2(0.0f, 0.5f), 0.5f, 0.5f);
+    ktBody* upper = addBox(*world, ktVec2(0.0f, 1.5f), 0.5f, 0.5f);
+    run(*world, 300);
+    ASSERT_TRUE(lower->isSleeping());
+    ASSERT_TRUE(upper->isSleeping());
+
+    upper->applyForce(ktVec2(1.0f, 0.0f), upper->getWorldCenter());
+    EXPECT_FALSE(upper->isSleeping());
+    EXPECT_TRUE(lower->isSleeping());
+    run(*world, 1);
+    EXPECT_FALSE(lower->isSleeping());
+}
+
+TEST(ktWorldScenario, TimeOfImpactIslandStaysWithinItsRoom) {
+    // Forty bullet boxes in a row, all touching the ground and their
+    // neighbours, hit by a fast bullet: far more than 32 fast contacts meet
+    // in one impact. (Run under AddressSanitizer to see no overrun.)
+    auto world = makeWorld();
+    addBox(*world, ktVec2(0.0f, -1.0f), 60.0f, 1.0f, 0.0f);
+    ktBodyDef def;
+    def.isBullet = true;
+    std::vector<ktBody*> row;
+    for (int i = 0; i < 40; ++i) row.push_back(addBox(*world, ktVec2(i * 0.99f, 0.5f), 0.5f, 0.5f, 1.0f, 0.6f, 0.0f, def));
+    // Chained by joints too: more than 32 joints reach the same impact.
+    for (int i = 0; i + 1 < 40; ++i) {
+        test::ktTestJointDef joint;
+        joint.body1 = row[static_cast<size_t>(i)];
+        joint.body2 = row[static_cast<size_t>(i + 1)];
+        joint.collideConnected = true;
+        world->createJoint(joint);
+    }
+    run(*world, 30);
+    ktBody* shot = addCircle(*world, ktVec2(-6.0f, 0.5f), 0.2f, 5.0f, 0.6f, 0.0f, def);
+    shot->linearVelocity = ktVec2(180.0f, 0.0f);
+    run(*world, 60);
+    EXPECT_LT(shot->getPosition().x, row.front()->getPosition().x);
+    for (ktBody* b : row) {
+        ASSERT_TRUE(finite(b->getPosition()));
+        EXPECT_GT(b->getPosition().y, 0.3f);
+    }
+}
+
+} // namespace
+} // namespace kinetra
