@@ -1,7 +1,7 @@
 #include "zq/brenn/OpenGL.hpp"
 
 #include "zq/brenn/Exceptions.hpp"
-#include "zq/brenn/SharedLibrary.hpp"
+#include "zq/core/SharedLibrary.hpp"
 #include "zq/brenn/platform/Win32.hpp"
 #include "zq/core/Exception.hpp"
 
@@ -12,6 +12,8 @@
 #include <mutex>
 
 namespace zq::brenn {
+using core::SharedLibLoadException;
+using core::SharedLibrary;
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "zq/utils/Meta.hpp"
 
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -30,15 +29,8 @@ DevilApi* devil = nullptr; // set once the library is loaded and initialised
 DevilApi& api() { return *devil; }
 
 template <typename F>
-void resolve(void* library, const std::string& libraryName, F*& entry, const char* name) {
-    dlerror();
-    void* address = dlsym(library, name);
-    if (!address) {
-        const char* reason = dlerror();
-        throw LibraryLoadException(utils::format("Couldn't load symbol '{}' from shared library '{}' : {}", name,
-                                                 libraryName, reason ? reason : "no such symbol"));
-    }
-    entry = reinterpret_cast<F*>(address);
+void resolve(const core::SharedLibrary& library, F*& entry, const char* name) {
+    entry = reinterpret_cast<F*>(library.symbol(name));
 }
 
 // Deletes the bound DevIL image on every way out of a load.
@@ -72,29 +64,21 @@ const char* devilLibraryName() {
 }
 
 DevilApi DevilApi::load(const std::string& libraryName) {
-    void* library = dlopen(libraryName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = dlerror();
-        throw LibraryLoadException(utils::format("Couldn't load shared library '{}' : {}", libraryName,
-                                                 reason ? reason : "unknown reason"));
-    }
+    std::unique_ptr<core::SharedLibrary> library = core::SharedLibrary::open(libraryName);
     DevilApi a{};
-    try {
-        resolve(library, libraryName, a.ilInit, "ilInit");
-        resolve(library, libraryName, a.ilEnable, "ilEnable");
-        resolve(library, libraryName, a.ilOriginFunc, "ilOriginFunc");
-        resolve(library, libraryName, a.ilGenImages, "ilGenImages");
-        resolve(library, libraryName, a.ilBindImage, "ilBindImage");
-        resolve(library, libraryName, a.ilLoadL, "ilLoadL");
-        resolve(library, libraryName, a.ilGetInteger, "ilGetInteger");
-        resolve(library, libraryName, a.ilConvertImage, "ilConvertImage");
-        resolve(library, libraryName, a.ilGetData, "ilGetData");
-        resolve(library, libraryName, a.ilDeleteImages, "ilDeleteImages");
-    } catch (...) {
-        dlclose(library);
-        throw;
-    }
-    return a; // the library stays open: its entry points are used to the end of the run
+    resolve(*library, a.ilInit, "ilInit");
+    resolve(*library, a.ilEnable, "ilEnable");
+    resolve(*library, a.ilOriginFunc, "ilOriginFunc");
+    resolve(*library, a.ilGenImages, "ilGenImages");
+    resolve(*library, a.ilBindImage, "ilBindImage");
+    resolve(*library, a.ilLoadL, "ilLoadL");
+    resolve(*library, a.ilGetInteger, "ilGetInteger");
+    resolve(*library, a.ilConvertImage, "ilConvertImage");
+    resolve(*library, a.ilGetData, "ilGetData");
+    resolve(*library, a.ilDeleteImages, "ilDeleteImages");
+    // The library stays open: its entry points are used to the end of the run.
+    static_cast<void>(library.release()); // gives up ownership without closing
+    return a;
 }
 
 DevilLoader::DevilLoader() {

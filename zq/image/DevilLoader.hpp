@@ -1,6 +1,7 @@
 #pragma once
 // Image decoding with the DevIL library, opened at run time by name.
 
+#include "zq/core/SharedLibrary.hpp"
 #include "zq/image/HeaderCheck.hpp"
 #include "zq/image/Loader.hpp"
 
@@ -9,13 +10,6 @@
 #include <vector>
 
 namespace zq::image {
-
-// A shared library or one of its entry points that could not be loaded.
-class LibraryLoadException : public core::Exception {
-public:
-    using core::Exception::Exception;
-    const char* typeName() const noexcept override { return "zq.image.DevilLoader.LibraryLoadException"; }
-};
 
 // The DevIL library's name on this system ("devil.dll" on Windows).
 const char* devilLibraryName();
@@ -40,14 +34,14 @@ struct DevilApi {
     void (*ilDeleteImages)(ILsizei count, const ILuint* images);
 
     // Opens the library (kept open for the rest of the run) and resolves
-    // every entry point; throws LibraryLoadException naming what is missing.
+    // every entry point; throws core::SharedLibException naming what is missing.
     static DevilApi load(const std::string& libraryName);
 };
 
 class DevilLoader : public Loader {
 public:
     // The first construction in a run opens DevIL and initialises it;
-    // throws LibraryLoadException when it cannot (a later one tries again).
+    // throws core::SharedLibException when it cannot (a later one tries again).
     DevilLoader();
 
     void setFileSystem(std::shared_ptr<FileSystem> fileSystem) override { fileSystem_ = std::move(fileSystem); }

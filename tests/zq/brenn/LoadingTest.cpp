@@ -4,7 +4,7 @@
 
 #include "platform/win32/Glx.hpp"
 #include "zq/brenn/OpenGL.hpp"
-#include "zq/brenn/SharedLibrary.hpp"
+#include "zq/core/SharedLibrary.hpp"
 #include "zq/brenn/platform/Win32.hpp"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ TEST_F(Loading, MissingEntryPointEndsTheRunAndARetryResolvesAfresh) {
     try {
         loadOpenGL();
         FAIL() << "no error";
-    } catch (const SharedLibException& e) {
+    } catch (const core::SharedLibException& e) {
         EXPECT_EQ(e.message().substr(0, prefix.size()), prefix);
     }
     EXPECT_NE(wglSetPixelFormat, nullptr);   // the WGL table was complete first

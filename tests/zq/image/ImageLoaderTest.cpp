@@ -207,13 +207,13 @@ TEST(DevilLoader, MissingLibraryOrEntryPointIsReported) {
     try {
         DevilApi::load("libzq-no-such-library.so");
         ADD_FAILURE() << "no exception";
-    } catch (const LibraryLoadException& e) {
+    } catch (const zq::core::SharedLibException& e) {
         EXPECT_THAT(e.message(), testing::StartsWith("Couldn't load shared library 'libzq-no-such-library.so' : "));
     }
     try {
         DevilApi::load("libm.so.6");
         ADD_FAILURE() << "no exception";
-    } catch (const LibraryLoadException& e) {
+    } catch (const zq::core::SharedLibException& e) {
         EXPECT_THAT(e.message(), testing::StartsWith("Couldn't load symbol 'ilInit' from shared library 'libm.so.6' : "));
     }
 }

@@ -6,20 +6,20 @@
 #include <memory>
 #include <string>
 
-namespace zq::brenn {
+namespace zq::core {
 
 // A failure of the facility: a missing symbol or a failed release.
-class SharedLibException : public zq::core::Exception {
+class SharedLibException : public Exception {
 public:
-    using zq::core::Exception::Exception;
-    const char* typeName() const noexcept override { return "zq.brenn.SharedLibrary.SharedLibException"; }
+    using Exception::Exception;
+    const char* typeName() const noexcept override { return "zq.core.SharedLibrary.SharedLibException"; }
 };
 
 // A library that could not be opened.
 class SharedLibLoadException : public SharedLibException {
 public:
     using SharedLibException::SharedLibException;
-    const char* typeName() const noexcept override { return "zq.brenn.SharedLibrary.SharedLibLoadException"; }
+    const char* typeName() const noexcept override { return "zq.core.SharedLibrary.SharedLibLoadException"; }
 };
 
 // One user of an opened library; the system shares the library between
@@ -48,4 +48,4 @@ private:
     std::string path_;
 };
 
-} // namespace zq::brenn
+} // namespace zq::core

@@ -1,8 +1,8 @@
-#include "zq/brenn/SharedLibrary.hpp"
+#include "zq/core/SharedLibrary.hpp"
 
 #include <dlfcn.h>
 
-namespace zq::brenn {
+namespace zq::core {
 
 namespace {
 std::string lastError() {
@@ -45,4 +45,4 @@ void SharedLibrary::release() {
         throw SharedLibException("Couldn't release shared library '" + path_ + "' : " + lastError());
 }
 
-} // namespace zq::brenn
+} // namespace zq::core
