@@ -198,13 +198,26 @@ void translateKey(HWND hwnd, const XKeyEvent& ev, bool press) {
     post(hwnd, msg, key.vk, static_cast<LPARAM>(l), ev.state);
 }
 
+// Where the server cannot report auto-repeat as presses only, it sends a
+// release immediately followed by a press of the same key at the same time:
+// that release is no release.
+bool isRepeatRelease(const XKeyEvent& release) {
+    if (!XEventsQueued(dpy(), QueuedAfterReading)) return false;
+    XEvent next;
+    XPeekEvent(dpy(), &next);
+    return next.type == KeyPress && next.xkey.window == release.window &&
+           next.xkey.keycode == release.keycode && next.xkey.time == release.time;
+}
+
 void translate(XEvent& ev) {
     HWND hwnd = windowOfXWindow(ev.xany.window);
     if (!hwnd) return;
     switch (ev.type) {
     case KeyPress:
+        translateKey(hwnd, ev.xkey, true);
+        break;
     case KeyRelease:
-        translateKey(hwnd, ev.xkey, ev.type == KeyPress);
+        if (!isRepeatRelease(ev.xkey)) translateKey(hwnd, ev.xkey, false);
         break;
     case ButtonPress:
     case ButtonRelease: {

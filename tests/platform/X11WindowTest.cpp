@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
@@ -156,6 +157,22 @@ TEST_F(X11WindowTest, KeysArriveAsDownAndUpRecordsWithX11Symbols) {
     }
     EXPECT_EQ(keys[4].unicode, U' ');
     EXPECT_EQ(keys[2].unicode, U'\x1B');
+}
+
+TEST_F(X11WindowTest, HeldKeyGivesOneDownAndOneUpAlsoWhenRepeatsComeAsPairs) {
+    open();
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(dpy, False, &supported); // repeats as release/press pairs
+    key(XK_Up, true);
+    pumpFor(std::chrono::milliseconds(800));
+    key(XK_Up, false);
+    pumpUntil([&] { return keys.size() >= 2; });
+    pumpFor(std::chrono::milliseconds(50));
+    XkbSetDetectableAutoRepeat(dpy, True, &supported);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].type, KeyboardInput::Type::Down);
+    EXPECT_EQ(keys[1].type, KeyboardInput::Type::Up);
+    EXPECT_EQ(keys[1].keySym, zq::input::KeySym::Up);
 }
 
 TEST_F(X11WindowTest, ShiftedLetterKeepsItsSymbolAndGivesTheCapital) {
