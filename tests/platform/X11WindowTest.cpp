@@ -217,6 +217,38 @@ TEST_F(X11WindowTest, PointerMovesButtonsAndWheelArriveAsRecords) {
     EXPECT_EQ(mice[0].global.y, 112);
 }
 
+TEST_F(X11WindowTest, RelativeModeRecentresThePointer) {
+    open(200, 150);
+    auto relative = std::make_shared<zq::input::writer::Win32InputWriter>(channel, true);
+    window->messageHook = [relative](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
+                                     win32::LRESULT& r) { return relative->onMessage(h, m, w, l, r); };
+    // The client area starts at (100, 100); its centre is (100, 75).
+    XTestFakeMotionEvent(dpy, -1, 210, 170, CurrentTime);
+    XSync(dpy, False);
+    pumpUntil([&] { return !mice.empty(); });
+    pumpFor(std::chrono::milliseconds(50));
+    ASSERT_EQ(mice.size(), 1u) << "the recentring move writes nothing";
+    EXPECT_EQ((std::pair{mice[0].move.x, mice[0].move.y}), (std::pair{10, -5}));
+    EXPECT_EQ((std::pair{mice[0].position.x, mice[0].position.y}), (std::pair{10, -5}));
+    win32::POINT p{};
+    win32::GetCursorPos(&p);
+    EXPECT_EQ((std::pair{p.x, p.y}), (std::pair{200, 175}));
+}
+
+TEST_F(X11WindowTest, MinimisingAndRestoringChangeVisibility) {
+    open();
+    std::vector<std::pair<int, int>> sizes;
+    window->setResizeHandler([&](int w, int h) { sizes.emplace_back(w, h); });
+    XUnmapWindow(dpy, xWindow); // as a window manager iconifies
+    pumpUntil([&] { return !window->visible(); });
+    EXPECT_FALSE(window->visible());
+    XMapWindow(dpy, xWindow);
+    pumpUntil([&] { return window->visible(); });
+    EXPECT_TRUE(window->visible());
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{0, 0}, {200, 150}}));
+    window->setResizeHandler(nullptr);
+}
+
 TEST_F(X11WindowTest, ResizesReachTheResizeHandler) {
     open();
     std::vector<std::pair<int, int>> sizes;
@@ -232,6 +264,7 @@ TEST_F(X11WindowTest, ResizesReachTheResizeHandler) {
     XWindowAttributes a;
     XGetWindowAttributes(dpy, xWindow, &a);
     EXPECT_EQ(a.width, 300);
+    window->setResizeHandler(nullptr);
 }
 
 TEST_F(X11WindowTest, TitlePositionAndCursorReachTheServer) {
