@@ -57,7 +57,9 @@ protected:
         window->setDecorations(false).setTitle("X11WindowTest").setPosition(zq::numra::core::vec2i(100, 100));
         window->setWidth(width);
         window->setHeight(height);
+        ::testing::internal::CaptureStdout();
         window->create();
+        output = ::testing::internal::GetCapturedStdout();
         auto writer = std::make_shared<zq::input::writer::Win32InputWriter>(channel, false);
         window->messageHook = [writer](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
                                        win32::LRESULT& r) { return writer->onMessage(h, m, w, l, r); };
@@ -97,6 +99,7 @@ protected:
     }
 
     Display* dpy = nullptr;
+    std::string output; // what create() wrote
     std::unique_ptr<GLWindow> window;
     unsigned long xWindow = 0;
     std::shared_ptr<zq::input::InputChannel> channel;
@@ -110,6 +113,9 @@ TEST_F(X11WindowTest, GLWindowClearsAndReadsBackPixels) {
     EXPECT_TRUE(window->visible());
     EXPECT_TRUE(window->pixelFormatChosen);
     EXPECT_GT(window->hdc->pixelFormat, 0);
+    // The second pass gave the window the extension's format.
+    EXPECT_EQ(window->hdc->pixelFormat, window->pixelFormat);
+    EXPECT_EQ(output, "") << "no warning: the extension is offered";
     EXPECT_GE(window->colorBits(), 24);
     using namespace zq::brenn;
     GL gl = window->getGL();
