@@ -18,6 +18,11 @@
 #include "kinetra/dynamics/forces/ktBuoyancy.hpp"
 #include "kinetra/dynamics/forces/ktSpring1.hpp"
 #include "kinetra/dynamics/forces/ktSpring2.hpp"
+#include "kinetra/dynamics/joints/ktDistanceJoint.hpp"
+#include "kinetra/dynamics/joints/ktLineJoint.hpp"
+#include "kinetra/dynamics/joints/ktPrismaticJoint.hpp"
+#include "kinetra/dynamics/joints/ktPulleyJoint.hpp"
+#include "kinetra/dynamics/joints/ktRevoluteJoint.hpp"
 #include "tests/support/HeadlessGL.hpp"
 #include "zq/brenn/Brenn.hpp"
 #include "zq/brenn/OpenGL.hpp"
@@ -297,14 +302,89 @@ TEST_F(RenderTest, ForceGenerators) {
     EXPECT_EQ(primitivesOf(drawFrame, false).lines, base);
 }
 
-// The buoyancy surface is drawn in the joint colour, blue while no distance
-// joint was drawn.
+// Joints between the two ships: circles of radius 0.05 (20 segments) at
+// their points and segments between them, by kind.
+TEST_F(RenderTest, Joints) {
+    kinetra::ktBody* b1 = game.ship1->body;
+    kinetra::ktBody* b2 = game.ship2->body;
+    const ktVec2 p1 = b1->getPosition();
+    const ktVec2 p2 = b2->getPosition();
+    game.viewCenter = vec2(0, 0);
+    game.zoom = 0.4f;
+    const auto drawFrame = [&] { game.drawFrame(vec2i(width, height), gl); };
+    const int base = primitivesOf(drawFrame, false).lines;
+
+    const auto link = [&](kinetra::ktJointDef& def, kinetra::ktJointType type) {
+        def.type = type;
+        def.body1 = b1;
+        def.body2 = b2;
+        ASSERT_NE(game.world->createJoint(def), nullptr);
+    };
+    kinetra::ktDistanceJointDef distance;
+    distance.length = kinetra::distance(p1, p2);
+    distance.frequencyHz = 0;
+    distance.dampingRatio = 0;
+    kinetra::ktPulleyJointDef pulley;
+    pulley.groundAnchor1 = p1 + ktVec2(0, 10);
+    pulley.groundAnchor2 = p2 + ktVec2(0, 10);
+    pulley.length1 = pulley.length2 = 10;
+    pulley.maxLength1 = pulley.maxLength2 = 20;
+    pulley.ratio = 1;
+    kinetra::ktRevoluteJointDef revolute;
+    revolute.localAnchor1 = b1->getLocalPoint({25, 10});
+    revolute.localAnchor2 = b2->getLocalPoint({25, 10});
+    kinetra::ktPrismaticJointDef prismatic;
+    prismatic.localAnchor1 = b1->getLocalPoint({25, 10});
+    prismatic.localAnchor2 = b2->getLocalPoint({25, 10});
+    prismatic.localAxis1 = {1, 0};
+    prismatic.referenceAngle = 0;
+    kinetra::ktLineJointDef line;
+    line.localAnchor1 = b1->getLocalPoint({25, 10});
+    line.localAnchor2 = b2->getLocalPoint({25, 10});
+    line.localAxis1 = {1, 0};
+
+    const int circle = 20;
+    struct Case {
+        kinetra::ktJointDef* def;
+        kinetra::ktJointType type;
+        int lines;
+    };
+    const Case cases[] = {
+        {&distance, kinetra::distanceJoint, 2 * circle + 1},
+        {&pulley, kinetra::pulleyJoint, 4 * circle + 3},
+        {&revolute, kinetra::revoluteJoint, 3 * circle + 2},
+        {&prismatic, kinetra::prismaticJoint, 3 * circle + 2},
+        {&line, kinetra::lineJoint, 3 * circle + 2},
+    };
+    int expected = base;
+    for (const Case& c : cases) {
+        link(*c.def, c.type);
+        expected += c.lines;
+        EXPECT_EQ(primitivesOf(drawFrame, false).lines, expected) << c.type;
+    }
+    settings.drawJoints = false;
+    EXPECT_EQ(primitivesOf(drawFrame, false).lines, base);
+}
+
+// The buoyancy surface is drawn in the joint colour: blue, or olive once a
+// distance joint has been drawn in the same frame.
 TEST_F(RenderTest, BuoyancySurfaceInTheJointColour) {
     game.world->addForceGenerator(new kinetra::ktBuoyancy(game.ship2->body, 1, 0, 0, {0, 0}, {0, 1}, 3.1f));
     settings.drawForceGenerators = true;
     frame({0, 0}, 10); // y = 3.1 on row 90
     EXPECT_TRUE(near(context.pixel(60, 90), 0, 0, 1));
     EXPECT_TRUE(near(context.pixel(60, 95), 0, 0, 0));
+
+    kinetra::ktDistanceJointDef def;
+    def.type = kinetra::distanceJoint;
+    def.body1 = game.ship1->body;
+    def.body2 = game.ship2->body;
+    def.length = 10;
+    def.frequencyHz = 0;
+    def.dampingRatio = 0;
+    ASSERT_NE(game.world->createJoint(def), nullptr);
+    frame({0, 0}, 10);
+    EXPECT_TRUE(near(context.pixel(60, 90), 0.5f, 0.5f, 0));
 }
 
 // Drawing goes through the checked calls: an error left pending surfaces at
