@@ -61,7 +61,7 @@ int circleSegments(float radius) {
     return 0;
 }
 
-void vertex(Render::GL gl, vec2 p) { gl.Vertex2f(p.x, p.y); }
+void vertex(const Render::GL& gl, vec2 p) { gl.Vertex2f(p.x, p.y); }
 
 // The box of a valid proxy, mapped back from its quantised bounds.
 kinetra::ktAABB proxyBox(const kinetra::ktBroadPhase& bp, const kinetra::ktProxy& proxy) {

@@ -302,6 +302,18 @@ TEST_F(RenderTest, ForceGenerators) {
     EXPECT_EQ(primitivesOf(drawFrame, false).lines, base);
 }
 
+// One segment between box centres per broad-phase pair, only when switched on.
+TEST_F(RenderTest, Pairs) {
+    game.ship1->body->setTransform({20.5f, 15.0f}, 0.3f); // over the Pelloth
+    ASSERT_GT(game.world->getPairCount(), 0);
+    game.viewCenter = vec2(0, 0);
+    game.zoom = 0.4f;
+    const auto drawFrame = [&] { game.drawFrame(vec2i(width, height), gl); };
+    const int base = primitivesOf(drawFrame, false).lines;
+    settings.drawPairs = true;
+    EXPECT_EQ(primitivesOf(drawFrame, false).lines, base + game.world->getPairCount());
+}
+
 // Joints between the two ships: circles of radius 0.05 (20 segments) at
 // their points and segments between them, by kind.
 TEST_F(RenderTest, Joints) {
