@@ -269,6 +269,10 @@ void Render::drawShape(GL gl, const kinetra::ktShape& shape, const ktTransform& 
 }
 
 void Render::drawFrame(vec2i size, GL gl) {
+    // An empty viewport (a collapsed widget, a minimised window) shows
+    // nothing; its degenerate projection would be an OpenGL error.
+    if (size.x <= 0 || size.y <= 0)
+        return;
     const float w = static_cast<float>(size.x);
     const float h = static_cast<float>(size.y);
     const float z = zoom;

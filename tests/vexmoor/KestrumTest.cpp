@@ -412,10 +412,12 @@ TEST_F(KestrumTest, PilotTurnsTowardsAndPursuesThePlayer) {
     ASSERT_GT(startError, 1.0f);
     float bestError = startError;
     float closest = startDistance;
+    const kinetra::ktBody* planet = planetBody();
     for (int i = 0; i < 600; ++i) {
         physicsStep();
         bestError = std::fmin(bestError, noseError());
         closest = std::fmin(closest, distance());
+        ASSERT_EQ(planet->getPosition(), ktVec2(0, 0));
     }
     EXPECT_LT(bestError, 0.2f);
     EXPECT_LT(closest, 0.5f * startDistance);

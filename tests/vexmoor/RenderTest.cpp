@@ -414,6 +414,14 @@ TEST_F(RenderTest, FrameCallsAreChecked) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
+// A viewport without area draws nothing and does not fail.
+TEST_F(RenderTest, EmptyViewportDrawsNothing) {
+    for (vec2i size : {vec2i(0, 0), vec2i(0, 150), vec2i(200, 0), vec2i(-3, 10)}) {
+        const Primitives drawn = primitivesOf([&] { game.drawFrame(size, gl); });
+        EXPECT_EQ(drawn.lines + drawn.polygons + drawn.points, 0);
+    }
+}
+
 TEST_F(RenderTest, CircleSegments) {
     struct Case {
         float radius;
