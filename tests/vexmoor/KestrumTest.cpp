@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,17 @@ TEST_F(KestrumTest, ArenaAfterConstruction) {
     EXPECT_EQ(circle->getRadius(), 7.0f);
     EXPECT_EQ(circle->friction, 1.0f);
     EXPECT_FLOAT_EQ(circle->restitution, 0.1f);
+}
+
+TEST(SelectTest, TellsLiveSelectsFromOtherAddresses) {
+    int other = 0;
+    EXPECT_FALSE(Select::isSelect(nullptr));
+    EXPECT_FALSE(Select::isSelect(&other));
+    auto select = std::make_unique<Select>();
+    const void* address = select.get();
+    EXPECT_TRUE(Select::isSelect(address));
+    select.reset();
+    EXPECT_FALSE(Select::isSelect(address));
 }
 
 TEST_F(KestrumTest, TheNoseOfTheDrevakAddsNoMass) {
