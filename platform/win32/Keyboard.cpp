@@ -97,9 +97,13 @@ KeySym symAt(unsigned keyCode, int level) {
     return dpy() ? XkbKeycodeToKeysym(dpy(), static_cast<KeyCode>(keyCode), 0, level) : NoSymbol;
 }
 
+// The modifier bit that Num Lock is mapped to, read once per connection.
 unsigned numLockMask() {
     ::Display* display = dpy();
     if (!display) return 0;
+    static ::Display* readFor = nullptr;
+    static unsigned cached = 0;
+    if (readFor == display) return cached;
     unsigned mask = 0;
     XModifierKeymap* map = XGetModifierMapping(display);
     KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
@@ -107,6 +111,8 @@ unsigned numLockMask() {
         for (int k = 0; k < map->max_keypermod; ++k)
             if (numLock && map->modifiermap[m * map->max_keypermod + k] == numLock) mask |= 1u << m;
     XFreeModifiermap(map);
+    readFor = display;
+    cached = mask;
     return mask;
 }
 

@@ -86,10 +86,21 @@ void applyDecorations(HWND hwnd) {
                     reinterpret_cast<unsigned char*>(&hints), 5);
 }
 
+// The title goes both as the legacy name and, since texts are UTF-8, as
+// the window manager's UTF-8 name.
+void applyTitle(HWND hwnd) {
+    XStoreName(dpy(), hwnd->xWindow, hwnd->title.c_str());
+    Atom name = XInternAtom(dpy(), "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(dpy(), "UTF8_STRING", False);
+    XChangeProperty(dpy(), hwnd->xWindow, name, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hwnd->title.c_str()),
+                    static_cast<int>(hwnd->title.size()));
+}
+
 void applyProperties(HWND hwnd) {
     Atom deleteWindow = wmDeleteWindowAtom();
     XSetWMProtocols(dpy(), hwnd->xWindow, &deleteWindow, 1);
-    XStoreName(dpy(), hwnd->xWindow, hwnd->title.c_str());
+    applyTitle(hwnd);
     // Without this hint a window manager may place the window itself.
     XSizeHints size{};
     size.flags = USPosition | USSize;
@@ -187,13 +198,26 @@ void translateKey(HWND hwnd, const XKeyEvent& ev, bool press) {
     post(hwnd, msg, key.vk, static_cast<LPARAM>(l), ev.state);
 }
 
+// Where the server cannot report auto-repeat as presses only, it sends a
+// release immediately followed by a press of the same key at the same time:
+// that release is no release.
+bool isRepeatRelease(const XKeyEvent& release) {
+    if (!XEventsQueued(dpy(), QueuedAfterReading)) return false;
+    XEvent next;
+    XPeekEvent(dpy(), &next);
+    return next.type == KeyPress && next.xkey.window == release.window &&
+           next.xkey.keycode == release.keycode && next.xkey.time == release.time;
+}
+
 void translate(XEvent& ev) {
     HWND hwnd = windowOfXWindow(ev.xany.window);
     if (!hwnd) return;
     switch (ev.type) {
     case KeyPress:
+        translateKey(hwnd, ev.xkey, true);
+        break;
     case KeyRelease:
-        translateKey(hwnd, ev.xkey, ev.type == KeyPress);
+        if (!isRepeatRelease(ev.xkey)) translateKey(hwnd, ev.xkey, false);
         break;
     case ButtonPress:
     case ButtonRelease: {
@@ -224,13 +248,20 @@ void translate(XEvent& ev) {
     case MotionNotify:
         post(hwnd, WM_MOUSEMOVE, mouseKeys(ev.xmotion.state), MAKELPARAM(ev.xmotion.x, ev.xmotion.y));
         break;
-    case ConfigureNotify:
-        hwnd->x = ev.xconfigure.x;
-        hwnd->y = ev.xconfigure.y;
+    case ConfigureNotify: {
+        // A window manager may have put the window into a frame: the
+        // position is the client area's corner on the screen.
+        int x = ev.xconfigure.x, y = ev.xconfigure.y;
+        ::Window child = 0;
+        if (!ev.xconfigure.send_event)
+            XTranslateCoordinates(dpy(), hwnd->xWindow, xRootWindow(), 0, 0, &x, &y, &child);
+        hwnd->x = x;
+        hwnd->y = y;
         hwnd->width = ev.xconfigure.width;
         hwnd->height = ev.xconfigure.height;
         reportGeometry(hwnd, false);
         break;
+    }
     case UnmapNotify:
         if (hwnd->shown && !hwnd->minimised) {
             hwnd->minimised = true;
@@ -468,7 +499,7 @@ BOOL NativeApi::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL)
 BOOL NativeApi::SetWindowTextA(HWND hwnd, const char* text) {
     if (!alive(hwnd)) return 0;
     hwnd->title = text ? text : "";
-    XStoreName(dpy(), hwnd->xWindow, hwnd->title.c_str());
+    applyTitle(hwnd);
     XFlush(dpy());
     return 1;
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
@@ -56,7 +57,9 @@ protected:
         window->setDecorations(false).setTitle("X11WindowTest").setPosition(zq::numra::core::vec2i(100, 100));
         window->setWidth(width);
         window->setHeight(height);
+        ::testing::internal::CaptureStdout();
         window->create();
+        output = ::testing::internal::GetCapturedStdout();
         auto writer = std::make_shared<zq::input::writer::Win32InputWriter>(channel, false);
         window->messageHook = [writer](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
                                        win32::LRESULT& r) { return writer->onMessage(h, m, w, l, r); };
@@ -96,6 +99,7 @@ protected:
     }
 
     Display* dpy = nullptr;
+    std::string output; // what create() wrote
     std::unique_ptr<GLWindow> window;
     unsigned long xWindow = 0;
     std::shared_ptr<zq::input::InputChannel> channel;
@@ -109,6 +113,9 @@ TEST_F(X11WindowTest, GLWindowClearsAndReadsBackPixels) {
     EXPECT_TRUE(window->visible());
     EXPECT_TRUE(window->pixelFormatChosen);
     EXPECT_GT(window->hdc->pixelFormat, 0);
+    // The second pass gave the window the extension's format.
+    EXPECT_EQ(window->hdc->pixelFormat, window->pixelFormat);
+    EXPECT_EQ(output, "") << "no warning: the extension is offered";
     EXPECT_GE(window->colorBits(), 24);
     using namespace zq::brenn;
     GL gl = window->getGL();
@@ -158,6 +165,22 @@ TEST_F(X11WindowTest, KeysArriveAsDownAndUpRecordsWithX11Symbols) {
     EXPECT_EQ(keys[2].unicode, U'\x1B');
 }
 
+TEST_F(X11WindowTest, HeldKeyGivesOneDownAndOneUpAlsoWhenRepeatsComeAsPairs) {
+    open();
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(dpy, False, &supported); // repeats as release/press pairs
+    key(XK_Up, true);
+    pumpFor(std::chrono::milliseconds(800));
+    key(XK_Up, false);
+    pumpUntil([&] { return keys.size() >= 2; });
+    pumpFor(std::chrono::milliseconds(50));
+    XkbSetDetectableAutoRepeat(dpy, True, &supported);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].type, KeyboardInput::Type::Down);
+    EXPECT_EQ(keys[1].type, KeyboardInput::Type::Up);
+    EXPECT_EQ(keys[1].keySym, zq::input::KeySym::Up);
+}
+
 TEST_F(X11WindowTest, ShiftedLetterKeepsItsSymbolAndGivesTheCapital) {
     open();
     key(XK_Shift_L, true);
@@ -200,6 +223,38 @@ TEST_F(X11WindowTest, PointerMovesButtonsAndWheelArriveAsRecords) {
     EXPECT_EQ(mice[0].global.y, 112);
 }
 
+TEST_F(X11WindowTest, RelativeModeRecentresThePointer) {
+    open(200, 150);
+    auto relative = std::make_shared<zq::input::writer::Win32InputWriter>(channel, true);
+    window->messageHook = [relative](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
+                                     win32::LRESULT& r) { return relative->onMessage(h, m, w, l, r); };
+    // The client area starts at (100, 100); its centre is (100, 75).
+    XTestFakeMotionEvent(dpy, -1, 210, 170, CurrentTime);
+    XSync(dpy, False);
+    pumpUntil([&] { return !mice.empty(); });
+    pumpFor(std::chrono::milliseconds(50));
+    ASSERT_EQ(mice.size(), 1u) << "the recentring move writes nothing";
+    EXPECT_EQ((std::pair{mice[0].move.x, mice[0].move.y}), (std::pair{10, -5}));
+    EXPECT_EQ((std::pair{mice[0].position.x, mice[0].position.y}), (std::pair{10, -5}));
+    win32::POINT p{};
+    win32::GetCursorPos(&p);
+    EXPECT_EQ((std::pair{p.x, p.y}), (std::pair{200, 175}));
+}
+
+TEST_F(X11WindowTest, MinimisingAndRestoringChangeVisibility) {
+    open();
+    std::vector<std::pair<int, int>> sizes;
+    window->setResizeHandler([&](int w, int h) { sizes.emplace_back(w, h); });
+    XUnmapWindow(dpy, xWindow); // as a window manager iconifies
+    pumpUntil([&] { return !window->visible(); });
+    EXPECT_FALSE(window->visible());
+    XMapWindow(dpy, xWindow);
+    pumpUntil([&] { return window->visible(); });
+    EXPECT_TRUE(window->visible());
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{0, 0}, {200, 150}}));
+    window->setResizeHandler(nullptr);
+}
+
 TEST_F(X11WindowTest, ResizesReachTheResizeHandler) {
     open();
     std::vector<std::pair<int, int>> sizes;
@@ -215,6 +270,7 @@ TEST_F(X11WindowTest, ResizesReachTheResizeHandler) {
     XWindowAttributes a;
     XGetWindowAttributes(dpy, xWindow, &a);
     EXPECT_EQ(a.width, 300);
+    window->setResizeHandler(nullptr);
 }
 
 TEST_F(X11WindowTest, TitlePositionAndCursorReachTheServer) {

@@ -28,6 +28,7 @@ std::vector<std::string> quoteEach(const std::vector<std::string>& items) {
         out.push_back("\"" + item + "\"");
     return out;
 }
+
 void throwProcNotFound(const char* name) {
     throw zq::core::Exception(std::string("Proc not found: ") + name);
 }

@@ -1,5 +1,6 @@
 #include "zq/input/Input.hpp"
 
+#include "zq/core/Exception.hpp"
 #include "zq/core/Modules.hpp"
 
 namespace zq::input {
@@ -41,6 +42,10 @@ bool SimpleKeyboardReader::keyDown(std::uint32_t keySym) const {
 
 InputChannel::InputChannel() {
     for (auto& factory : queueFactories()) queues.push_back(factory());
+}
+
+void InputChannel::throwUnregisteredType() {
+    throw zq::core::Exception("InputChannel.write: the record type is not registered");
 }
 
 void InputChannel::addReader(std::shared_ptr<InputReader> reader) { readers.push_back(std::move(reader)); }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -90,8 +91,8 @@ struct MouseInput {
 };
 
 struct JoystickInput {
-    float axes[6] = {__builtin_nanf(""), __builtin_nanf(""), __builtin_nanf(""),
-                     __builtin_nanf(""), __builtin_nanf(""), __builtin_nanf("")};
+    static constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    float axes[6] = {nan, nan, nan, nan, nan, nan};
     std::int32_t buttons = 0;
     std::int32_t hat = 0;
 };
@@ -212,15 +213,20 @@ public:
     virtual void dispatchOne();
     virtual void dispatchAll();
 
+    // Appends a record; a type that was never registered is refused before
+    // anything changes.
     template <typename R>
     void write(R record) {
         std::int32_t id = inputTypeId<R>();
-        auto& queue = static_cast<InputQueueT<R>&>(*queues.at(static_cast<std::size_t>(id)));
+        if (id < 0 || static_cast<std::size_t>(id) >= queues.size()) throwUnregisteredType();
+        auto& queue = static_cast<InputQueueT<R>&>(*queues[static_cast<std::size_t>(id)]);
         order.pushBack(id);
         queue.push(record);
     }
 
 protected:
+    [[noreturn]] static void throwUnregisteredType();
+
     std::vector<std::unique_ptr<InputQueue>> queues;
     cordel::Deque<std::int32_t> order;
     std::vector<std::shared_ptr<InputReader>> readers;

@@ -1,6 +1,7 @@
 #include "zq/input/Input.hpp"
 
 #include "cordel/share.hpp"
+#include "zq/core/Exception.hpp"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,17 @@ TEST_F(InputTest, RecordsArriveInWriteOrderAcrossTypesToEveryReaderInTurn) {
     EXPECT_EQ(log, (std::vector<std::string>{"A:k1", "B:k1", "A:m10", "B:m10", "A:k2", "B:k2",
                                              "A:m20", "B:m20"}));
     EXPECT_TRUE(channel.empty());
+}
+
+TEST_F(InputTest, WritingAnUnregisteredRecordTypeIsRefused) {
+    struct Unregistered {
+        int value = 0;
+    };
+    InputChannel channel;
+    EXPECT_THROW(channel.write(Unregistered{}), zq::core::Exception);
+    EXPECT_TRUE(channel.empty());
+    channel.write(key(3));
+    EXPECT_NO_THROW(channel.dispatchAll());
 }
 
 TEST_F(InputTest, ReaderAddedTwiceGetsEveryRecordTwice) {

@@ -379,10 +379,10 @@ TEST_F(GLWindowTest, HandleMessage) {
 }
 
 TEST_F(GLWindowTest, TheHookSeesEveryMessageFirst) {
+    std::vector<UINT> seen; // outlives the window, whose hook also sees WM_DESTROY
+    bool answer = false;
     GLWindow window;
     createCapturingOutput(window);
-    std::vector<UINT> seen;
-    bool answer = false;
     window.messageHook = [&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT& result) {
         EXPECT_EQ(hwnd, window.hwnd);
         EXPECT_EQ(result, 0);
@@ -400,6 +400,7 @@ TEST_F(GLWindowTest, TheHookSeesEveryMessageFirst) {
     EXPECT_EQ(window.handleMessage(WM_KEYUP, 0, 0), 0) << "the hook's result is ignored when it answers true";
     EXPECT_EQ(fake.callsNamed({"DefWindowProcA"}).size(), 1u);
     EXPECT_EQ(seen, (std::vector<UINT>{WM_MOVE, WM_MOVE, WM_KEYUP}));
+    window.messageHook = nullptr;
 }
 
 TEST_F(GLWindowTest, CloseRequestDestroysACreatedWindowAndTellsTheOwner) {
