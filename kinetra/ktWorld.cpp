@@ -213,6 +213,7 @@ void ktWorld::validate() { broadPhase->validate(); }
 
 std::vector<ktShape*> ktWorld::queryShapes(const ktAABB& box, int32_t maxCount) const {
     std::vector<ktShape*> shapes;
+    if (maxCount <= 0) return shapes;
     for (void* userData : broadPhase->query(box, maxCount)) {
         if (!userData) break;
         shapes.push_back(static_cast<ktShape*>(userData));

@@ -204,6 +204,12 @@ TEST(ktWorld, RaycastReportsWhatTheSegmentHitsNearestFirst) {
     EXPECT_EQ(world->raycast(inside, found, 4, false, nullptr), 0);
     EXPECT_EQ(world->raycast(inside, found, 4, true, nullptr), 1);
 
+    // The box query behind it.
+    std::vector<ktShape*> inBox = world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 8);
+    EXPECT_EQ(inBox.size(), 2u);
+    EXPECT_EQ(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 1).size(), 1u);
+    EXPECT_TRUE(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 0).empty());
+
     ktSegment miss{ktVec2(0.0f, -3.0f), ktVec2(10.0f, -3.0f)};
     EXPECT_EQ(world->raycastOne(miss, lambda, normal, true, nullptr), nullptr);
 }
