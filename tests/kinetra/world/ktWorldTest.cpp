@@ -212,6 +212,17 @@ TEST(ktWorld, RaycastReportsWhatTheSegmentHitsNearestFirst) {
 
     ktSegment miss{ktVec2(0.0f, -3.0f), ktVec2(10.0f, -3.0f)};
     EXPECT_EQ(world->raycastOne(miss, lambda, normal, true, nullptr), nullptr);
+
+    // With a filter, the ray stands for a shape: the near circle shares its
+    // negative group and is passed through.
+    ktContactFilter filter;
+    world->setContactFilter(&filter);
+    near->getShapeList()->filter.groupIndex = -2;
+    ktCircleDef rayDef(0.0f, 0.1f);
+    rayDef.filter.groupIndex = -2;
+    std::unique_ptr<ktShape> ray(ktShape::create(rayDef));
+    EXPECT_EQ(world->raycastOne(segment, lambda, normal, false, ray.get()), far->getShapeList());
+    EXPECT_EQ(world->raycastOne(segment, lambda, normal, false, nullptr), near->getShapeList());
 }
 
 TEST(ktWorld, FluidParticleOfTheWrongTypeIsRefused) {
