@@ -138,5 +138,87 @@ TEST(ktRevoluteJoint, LimitOnABodyThatCannotTurnStaysFinite) {
     EXPECT_LT(distance(joint->getWorldAnchor1(), joint->getWorldAnchor2()), 0.01f);
 }
 
+TEST(ktRevoluteJoint, LimitStateFollowsTheAngle) {
+    struct Case {
+        float angle, lower, upper;
+        ktLimitState before, after;
+        float limitImpulseAfter;  // from a limit impulse of 1 before
+    };
+    const Case cases[] = {
+        {-0.5f, -0.5f, 0.5f, inactiveLimit, atLowerLimit, 0.0f},  // at the limit counts as at it
+        {-0.7f, -0.5f, 0.5f, atLowerLimit, atLowerLimit, 1.0f},   // staying keeps the impulse
+        {0.5f, -0.5f, 0.5f, atLowerLimit, atUpperLimit, 0.0f},
+        {0.0f, -0.5f, 0.5f, atUpperLimit, inactiveLimit, 0.0f},
+        {0.3f, 0.1f, 0.16f, inactiveLimit, equalLimits, 1.0f},  // closer than 4 degrees
+    };
+    ktTimeStep step;
+    step.dt = test::stepDt;
+    step.dtRatio = 1.0f;
+    step.warmStarting = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        auto world = test::makeWorld(ktVec2());
+        ktBody* bob = test::addCircle(*world, ktVec2(2.0f, 0.0f), 0.25f);
+        ktRevoluteJointDef def = pinnedAtOrigin(*world, bob);
+        def.enableLimit = true;
+        def.lowerAngle = c.lower;
+        def.upperAngle = c.upper;
+        auto* joint = static_cast<ktRevoluteJoint*>(world->createJoint(def));
+        bob->setAngle(c.angle);
+        joint->limitState = c.before;
+        joint->impulse.z = 1.0f;
+        joint->prepareVelocitySolve(step);
+        EXPECT_EQ(joint->getLimitState(), c.after);
+        EXPECT_EQ(joint->impulse.z, c.limitImpulseAfter);
+
+        // A disabled limit keeps its state.
+        joint->enableLimit(false);
+        bob->setAngle(0.0f);
+        joint->prepareVelocitySolve(step);
+        EXPECT_EQ(joint->getLimitState(), c.after);
+    }
+}
+
+TEST(ktRevoluteJoint, LowerLimitReleasesWhenTheBodyTurnsAway) {
+    auto world = test::makeWorld(ktVec2());
+    ktBody* wheel = test::addCircle(*world, ktVec2(), 0.5f);
+    ktRevoluteJointDef def = pinnedAtOrigin(*world, wheel);
+    def.enableLimit = true;
+    def.lowerAngle = 0.0f;
+    def.upperAngle = 1.0f;
+    auto* joint = static_cast<ktRevoluteJoint*>(world->createJoint(def));
+    wheel->angularVelocity = -2.0f;  // into the limit
+    world->step(test::stepDt, 10, 8);
+    EXPECT_EQ(joint->getLimitState(), atLowerLimit);
+    EXPECT_GT(joint->impulse.z, 0.0f);
+    EXPECT_NEAR(wheel->angularVelocity, 0.0f, 1e-4f);
+    // Turning away, the warm-started push is taken back: the limit may only push.
+    wheel->angularVelocity = 2.0f;
+    world->step(test::stepDt, 10, 8);
+    EXPECT_EQ(joint->getLimitState(), atLowerLimit);
+    EXPECT_EQ(joint->impulse.z, 0.0f);
+    EXPECT_NEAR(wheel->angularVelocity, 2.0f, 1e-4f);
+}
+
+TEST(ktRevoluteJoint, DisablingEqualLimitsFreesTheMotor) {
+    auto world = test::makeWorld(ktVec2());
+    ktBody* wheel = test::addCircle(*world, ktVec2(), 0.5f);
+    ktRevoluteJointDef def = pinnedAtOrigin(*world, wheel);
+    def.enableLimit = true;
+    def.lowerAngle = 0.0f;
+    def.upperAngle = 0.0f;
+    def.enableMotor = true;
+    def.motorSpeed = 3.0f;
+    def.maxMotorTorque = 100.0f;
+    auto* joint = static_cast<ktRevoluteJoint*>(world->createJoint(def));
+    test::run(*world, 10);
+    EXPECT_EQ(joint->getLimitState(), equalLimits);
+    EXPECT_NEAR(joint->getJointAngle(), 0.0f, angularSlop);
+    EXPECT_EQ(joint->getMotorImpulse(), 0.0f) << "the motor rests while the angle is held";
+    joint->enableLimit(false);
+    test::run(*world, 10);
+    EXPECT_NEAR(wheel->angularVelocity, 3.0f, 1e-3f);
+}
+
 } // namespace
 } // namespace kinetra
