@@ -65,6 +65,39 @@ TEST(ktDistanceJoint, SoftJointOscillatesAroundItsLength) {
     EXPECT_GT(joint->gamma, 0.0f);
 }
 
+TEST(ktDistanceJoint, PositionPassCorrectsABoundedStepAtATime) {
+    struct Case {
+        float frequency;
+        bool moves;
+    };
+    ktTimeStep step;
+    step.dt = test::stepDt;
+    step.dtRatio = 1.0f;
+    for (const Case& c : {Case{0.0f, true}, Case{2.0f, false}}) {
+        SCOPED_TRACE(c.frequency);
+        auto world = test::makeWorld(ktVec2());
+        ktBody* bob = test::addCircle(*world, ktVec2(4.0f, 0.0f), 0.25f);
+        ktDistanceJointDef def = tether(*world, bob, ktVec2(), 3.0f);
+        def.frequencyHz = c.frequency;
+        def.dampingRatio = 0.5f;
+        auto* joint = static_cast<ktDistanceJoint*>(world->createJoint(def));
+        joint->prepareVelocitySolve(step);
+        float length = 4.0f;
+        bool done = false;
+        for (int i = 0; i < 10 && !done; ++i) {
+            done = joint->solvePositions(0.2f);
+            const float now = bob->getWorldCenter().x;
+            EXPECT_LE(length - now, maxPositionCorrection + 1e-5f);
+            if (c.moves) {
+                EXPECT_EQ(done, std::abs(length - 3.0f) < linearSlop);
+            }
+            length = now;
+        }
+        EXPECT_TRUE(done);
+        EXPECT_NEAR(bob->getWorldCenter().x, c.moves ? 3.0f : 4.0f, linearSlop);
+    }
+}
+
 TEST(ktDistanceJoint, CoincidingAnchorsExertNothing) {
     auto world = test::makeWorld(ktVec2());
     ktBody* bob = test::addCircle(*world, ktVec2(), 0.25f);
