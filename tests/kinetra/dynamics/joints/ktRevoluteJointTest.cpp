@@ -220,5 +220,26 @@ TEST(ktRevoluteJoint, DisablingEqualLimitsFreesTheMotor) {
     EXPECT_NEAR(wheel->angularVelocity, 3.0f, 1e-3f);
 }
 
+TEST(ktRevoluteJoint, ChainOfLinksHangsTogetherAndRestsOnAFloor) {
+    auto world = test::makeWorld();
+    test::addBox(*world, ktVec2(0.0f, -6.0f), 10.0f, 0.5f, 0.0f);
+    std::vector<ktRevoluteJoint*> joints;
+    ktBody* previous = world->getGroundBody();
+    for (int i = 0; i < 10; ++i) {
+        ktBody* link = test::addBox(*world, ktVec2(0.5f + i, 0.0f), 0.5f, 0.125f, 2.0f);
+        joints.push_back(static_cast<ktRevoluteJoint*>(world->createJoint(
+            anchoredAt<ktRevoluteJointDef>(revoluteJoint, previous, link, ktVec2(static_cast<float>(i), 0.0f)))));
+        previous = link;
+    }
+    test::run(*world, 240);
+    float lowest = 0.0f;
+    for (ktRevoluteJoint* joint : joints) {
+        EXPECT_LT(distance(joint->getWorldAnchor1(), joint->getWorldAnchor2()), 0.05f);
+        lowest = std::min(lowest, joint->getBody2()->getWorldCenter().y);
+    }
+    EXPECT_LT(lowest, -4.0f) << "the chain fell";
+    EXPECT_GT(lowest, -5.6f) << "onto the floor, not through it";
+}
+
 } // namespace
 } // namespace kinetra
