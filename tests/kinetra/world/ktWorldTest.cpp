@@ -213,6 +213,11 @@ TEST(ktWorld, RaycastReportsWhatTheSegmentHitsNearestFirst) {
     ktSegment miss{ktVec2(0.0f, -3.0f), ktVec2(10.0f, -3.0f)};
     EXPECT_EQ(world->raycastOne(miss, lambda, normal, true, nullptr), nullptr);
 
+    // A fluid particle on the segment has no body: the ray passes it by.
+    world->addFluidParticle(new ktFluidParticle(ktVec2(1.0f, 0.0f), 0.05f, 0.1f));
+    EXPECT_EQ(world->raycast(segment, found, 4, true, nullptr), 2);
+    EXPECT_EQ(found[0], near->getShapeList());
+
     // With a filter, the ray stands for a shape: the near circle shares its
     // negative group and is passed through.
     ktContactFilter filter;
