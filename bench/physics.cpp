@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -116,8 +117,11 @@ std::unique_ptr<ChipmunkScene> makeChipmunkScene(bool circles) {
     cpSpaceSetIterations(space, velocityIterations);
     cpSpaceSetCollisionSlop(space, kinetra::linearSlop);
 
+    // Chipmunk multiplies the two frictions, this engine takes their
+    // geometric mean: sqrt(0.6) on every shape gives 0.6 in both.
+    const cpFloat friction = std::sqrt(0.6);
     cpShape* ground = cpBoxShapeNew2(cpSpaceGetStaticBody(space), cpBBNew(-60, -2, 60, 0), 0);
-    cpShapeSetFriction(ground, 0.6);
+    cpShapeSetFriction(ground, friction);
     scene->shapes.push_back(cpSpaceAddShape(space, ground));
 
     const cpFloat mass = circles ? 1.0 * CP_PI * circleRadius * circleRadius : 4.0 * boxHalf * boxHalf;
@@ -129,7 +133,7 @@ std::unique_ptr<ChipmunkScene> makeChipmunkScene(bool circles) {
         scene->bodies.push_back(body);
         cpShape* shape = circles ? cpCircleShapeNew(body, circleRadius, cpvzero)
                                  : cpBoxShapeNew(body, 2 * boxHalf, 2 * boxHalf, 0);
-        cpShapeSetFriction(shape, 0.6);
+        cpShapeSetFriction(shape, friction);
         scene->shapes.push_back(cpSpaceAddShape(space, shape));
     }
     return scene;

@@ -27,8 +27,24 @@
 #include "kinetra/dynamics/forces/ktStayUprightSpring.hpp"
 #include "kinetra/dynamics/forces/ktThruster.hpp"
 #include "kinetra/dynamics/forces/ktWind.hpp"
+#include "kinetra/dynamics/joints/ktDistanceJoint.hpp"
+#include "kinetra/dynamics/joints/ktGearJoint.hpp"
 #include "kinetra/dynamics/joints/ktJoint.hpp"
+#include "kinetra/dynamics/joints/ktLineJoint.hpp"
+#include "kinetra/dynamics/joints/ktMouseJoint.hpp"
+#include "kinetra/dynamics/joints/ktPrismaticJoint.hpp"
+#include "kinetra/dynamics/joints/ktPulleyJoint.hpp"
+#include "kinetra/dynamics/joints/ktRevoluteJoint.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
 #include "kinetra/dynamics/ktBodyDef.hpp"
 #include "kinetra/dynamics/ktWorldCallbacks.hpp"
 #include "kinetra/ktWorld.hpp"
+
+namespace kinetra {
+
+// The one initialiser of the physics engine: initialises the foundation
+// library it builds on; the engine's own modules need no set-up. Later calls
+// do nothing.
+void initKinetra();
+
+} // namespace kinetra

@@ -30,6 +30,7 @@ ktWorld::ktWorld(const ktAABB& worldBox, ktVec2 gravity_, bool doSleep_)
     forceRegistry = std::make_unique<ktForceRegistry>();
     contactManager = std::make_unique<ktContactManager>(this);
     broadPhase = std::make_unique<ktBroadPhase>(worldBox, contactManager.get());
+    island_ = std::make_unique<ktIsland>(0, 0, 0, nullptr);
     groundBody = createBody(ktBodyDef(ktVec2(0.0f, 0.0f), 0.0f));
 }
 
@@ -140,7 +141,7 @@ ktJoint* ktWorld::createJoint(const ktJointDef& def) {
     if (j->body2->jointList) j->body2->jointList->prev = e2;
     j->body2->jointList = e2;
 
-    if (!def.collideConnected) recreateProxiesOfSmallerBody(def.body1, def.body2);
+    if (!def.collideConnected) recreateProxiesOfSmallerBody(j->body1, j->body2);
     return j;
 }
 
@@ -275,6 +276,8 @@ void ktWorld::reportOutOfBounds(ktBody* body) {
 }
 
 void ktWorld::step(float dt, int32_t velocityIterations, int32_t positionIterations) {
+    // A listener cannot start another step inside this one.
+    if (locked) return;
     locked = true;
 
     ktTimeStep ts;
@@ -295,7 +298,8 @@ void ktWorld::step(float dt, int32_t velocityIterations, int32_t positionIterati
 }
 
 void ktWorld::solve(const ktTimeStep& ts) {
-    ktIsland island(bodyCount, contactCount, jointCount, contactListener);
+    ktIsland& island = *island_;
+    island.reset(bodyCount, contactCount, jointCount, contactListener);
 
     for (ktBody* b = bodyList; b; b = b->next) b->flags &= ~ktBody::islandFlag;
     for (ktContact* c = contactList; c; c = c->next) c->flags &= ~ktContact::islandFlag;
@@ -364,8 +368,10 @@ void ktWorld::solve(const ktTimeStep& ts) {
 }
 
 void ktWorld::solveContinuous(const ktTimeStep& ts) {
-    ktIsland island(bodyCount, toiContactCapacity, toiJointCapacity, contactListener);
-    std::vector<ktBody*> queue(static_cast<size_t>(bodyCount));
+    ktIsland& island = *island_;
+    island.reset(bodyCount, toiContactCapacity, toiJointCapacity, contactListener);
+    std::vector<ktBody*>& queue = stack_;
+    queue.resize(static_cast<size_t>(bodyCount));
 
     for (ktBody* b = bodyList; b; b = b->next) {
         b->flags &= ~ktBody::islandFlag;

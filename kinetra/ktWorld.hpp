@@ -28,6 +28,7 @@ class ktFluidParticle;
 class ktSPHSimulation;
 class ktJoint;
 class ktJointDef;
+class ktIsland;
 
 class ktWorld {
 public:
@@ -63,6 +64,7 @@ public:
 
     ktBody* getGroundBody() const { return groundBody; }
 
+    // Does nothing when called from a listener inside a step.
     void step(float dt, int32_t velocityIterations, int32_t positionIterations);
 
     // The shapes of up to maxCount proxies whose boxes overlap the box.
@@ -136,7 +138,9 @@ private:
 
     std::vector<ktForceGenerator*> ownedGenerators_;
     std::vector<ktFluidParticle*> ownedParticles_;
-    // Scratch storage of solve(), kept across steps to avoid reallocation.
+    // Scratch storage of solve() and solveContinuous(), kept across steps to
+    // avoid reallocation.
+    std::unique_ptr<ktIsland> island_;
     std::vector<ktBody*> stack_;
 };
 

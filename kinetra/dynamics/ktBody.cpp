@@ -8,6 +8,7 @@
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/dynamics/joints/ktJoint.hpp"
 #include "kinetra/ktWorld.hpp"
+#include "zq/core/Exception.hpp"
 
 namespace kinetra {
 
@@ -63,7 +64,12 @@ void ktBody::attachShape(ktShape* shape) {
 
 ktShape* ktBody::createShape(const ktShapeDef& def) {
     if (world->isLocked()) return nullptr;
-    if (def.type == edgeShape) return createEdgeChain(static_cast<const ktEdgeDef&>(def));
+    if (def.type == edgeShape) {
+        // Only an edge definition carries the chain's points.
+        auto* edgeDef = dynamic_cast<const ktEdgeDef*>(&def);
+        if (!edgeDef) throw zq::core::Exception("Unknown shape type!");
+        return createEdgeChain(*edgeDef);
+    }
     ktShape* shape = ktShape::create(def);
     attachShape(shape);
     return shape;
@@ -110,6 +116,7 @@ float ktBody::linkEdgeNeighbours(ktEdge* first, ktEdge* second, float angle1) {
 void ktBody::destroyShape(ktShape* shape) {
     if (world->isLocked() || !shape || shape->body != this) return;
     shape->destroyProxy(world->broadPhase.get());
+    if (shape->getType() == edgeShape) unlinkEdge(static_cast<ktEdge*>(shape));
     for (ktShape** link = &shapeList; *link; link = &(*link)->next) {
         if (*link == shape) {
             *link = shape->next;
@@ -120,6 +127,13 @@ void ktBody::destroyShape(ktShape* shape) {
     shape->next = nullptr;
     --shapeCount;
     delete shape;
+}
+
+void ktBody::unlinkEdge(ktEdge* edge) {
+    // The chain neighbours must not keep pointing at a destroyed edge.
+    if (edge->prevEdge && edge->prevEdge->nextEdge == edge) edge->prevEdge->nextEdge = nullptr;
+    if (edge->nextEdge && edge->nextEdge->prevEdge == edge) edge->nextEdge->prevEdge = nullptr;
+    edge->prevEdge = edge->nextEdge = nullptr;
 }
 
 void ktBody::setMass(const ktMassProperties& md) {
@@ -218,11 +232,6 @@ void ktBody::setWorldCenter(ktVec2 point) {
 void ktBody::setAngle(float angle) {
     sweep.a = angle;
     updateTransformFromSweep();
-}
-
-void ktBody::updateTransformFromSweep() {
-    transform.R.set(sweep.a);
-    transform.position = sweep.c - mul(transform.R, sweep.localCenter);
 }
 
 void ktBody::advanceSweep(float t) {

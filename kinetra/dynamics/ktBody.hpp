@@ -104,7 +104,10 @@ public:
     // Moves every shape's proxy over the step's sweep; false when a shape left
     // the world box (the body is then frozen when freezing is allowed).
     bool updateShapeProxies();
-    void updateTransformFromSweep();
+    void updateTransformFromSweep() {
+        transform.R.set(sweep.a);
+        transform.position = sweep.c - mul(transform.R, sweep.localCenter);
+    }
     bool jointPreventsCollision(const ktBody* other) const;
     void advanceSweep(float t);
 
@@ -141,6 +144,7 @@ public:
 
 private:
     ktShape* createEdgeChain(const ktEdgeDef& def);
+    static void unlinkEdge(ktEdge* edge);
     void attachShape(ktShape* shape);
     void refreshStatic();
     void destroyAllProxies();

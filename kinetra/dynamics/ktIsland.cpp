@@ -25,6 +25,15 @@ ktIsland::ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointC
       contacts(static_cast<size_t>(contactCapacity)),
       joints(static_cast<size_t>(jointCapacity)) {}
 
+void ktIsland::reset(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
+                     ktContactListener* listener) {
+    contactListener = listener;
+    bodies.resize(static_cast<size_t>(bodyCapacity));
+    contacts.resize(static_cast<size_t>(contactCapacity));
+    joints.resize(static_cast<size_t>(jointCapacity));
+    clear();
+}
+
 void ktIsland::clear() {
     bodyCount = 0;
     contactCount = 0;

@@ -22,6 +22,10 @@ public:
              ktContactListener* contactListener);
     virtual ~ktIsland() = default;
 
+    // Sets new capacities and listener for another world call, keeping the
+    // storage already allocated.
+    void reset(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
+               ktContactListener* contactListener);
     void clear();
     void solve(const ktTimeStep& step, ktVec2 gravity, bool allowSleep);
     void solveTOI(const ktTimeStep& subStep);

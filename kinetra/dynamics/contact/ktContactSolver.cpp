@@ -254,12 +254,17 @@ bool ktContactSolver::solvePositions(float baumgarte) {
             const float impulse = -cp.positionMass * corr;
             const ktVec2 P = impulse * n;
 
-            b1->sweep.c -= im1 * P;
-            b1->sweep.a -= iI1 * cross(arm1, P);
-            b1->updateTransformFromSweep();
-            b2->sweep.c += im2 * P;
-            b2->sweep.a += iI2 * cross(arm2, P);
-            b2->updateTransformFromSweep();
+            // A static body (zero scaled inverse masses) does not move.
+            if (!b1->isStatic) {
+                b1->sweep.c -= im1 * P;
+                b1->sweep.a -= iI1 * cross(arm1, P);
+                b1->updateTransformFromSweep();
+            }
+            if (!b2->isStatic) {
+                b2->sweep.c += im2 * P;
+                b2->sweep.a += iI2 * cross(arm2, P);
+                b2->updateTransformFromSweep();
+            }
         }
     }
     return minSeparation >= minAllowedSeparation;

@@ -6,7 +6,7 @@ namespace kinetra {
 
 ktAttractor::ktAttractor(ktBody* b, const ktVec2& c, float s, float minR, float maxR)
     : ktForceGenerator(b), centre(c), strength(s), minRadius(minR), maxRadius(maxR) {
-    body->forceGenerator = this;
+    if (body) body->forceGenerator = this;
 }
 
 void ktAttractor::update() {

@@ -27,7 +27,8 @@ public:
 
 protected:
     ktForceGenerator() = default;
-    explicit ktForceGenerator(ktBody* b) : active(true), body(b) {}
+    // Active when it has a body to act on.
+    explicit ktForceGenerator(ktBody* b) : active(b != nullptr), body(b) {}
 
     // Parameters hold no usable value until set.
     static constexpr float unset = std::numeric_limits<float>::quiet_NaN();

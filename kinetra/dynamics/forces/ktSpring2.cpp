@@ -13,7 +13,9 @@ ktSpring2::ktSpring2(ktBody* b, const ktVec2& point1, ktBody* other, const ktVec
       otherBody(other),
       restLength(rest),
       stiffness(k),
-      damping(c) {}
+      damping(c) {
+    active = body && otherBody;
+}
 
 void ktSpring2::apply(bool bungee) {
     ktVec2 ra = mul(body->transform.R, connectionPoint1);

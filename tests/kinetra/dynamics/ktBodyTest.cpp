@@ -8,6 +8,7 @@
 #include "kinetra/dynamics/ktBody.hpp"
 #include "tests/kinetra/dynamics/joints/ktTestJoint.hpp"
 #include "tests/kinetra/dynamics/ktSceneHelpers.hpp"
+#include "zq/core/Exception.hpp"
 
 namespace kinetra {
 namespace {
@@ -212,11 +213,23 @@ TEST(ktBody, EdgeLoopBecomesLinkedEdges) {
     for (int i = 0; i < 4; ++i) e = e->getNextEdge();
     EXPECT_EQ(e, first);
 
+    // Destroying an edge leaves no neighbour pointing at it.
+    ktEdge* third = second->getNextEdge();
+    body->destroyShape(second);
+    EXPECT_EQ(first->getNextEdge(), nullptr);
+    EXPECT_EQ(third->getPrevEdge(), nullptr);
+    EXPECT_EQ(body->getShapeCount(), 3);
+
+    // A plain definition that claims to be an edge chain has no points to read.
+    ktShapeDef pretender;
+    pretender.type = edgeShape;
+    EXPECT_THROW(body->createShape(pretender), zq::core::Exception);
+
     ktEdgeDef tooShort;
     tooShort.isLoop = false;
     tooShort.vertices = {ktVec2(1, 1)};
     EXPECT_EQ(body->createShape(tooShort), nullptr);
-    EXPECT_EQ(body->getShapeCount(), 4);
+    EXPECT_EQ(body->getShapeCount(), 3);
 }
 
 TEST(ktBody, JointPreventsCollisionFollowsCollideConnected) {

@@ -120,16 +120,21 @@ TEST(ktIsland, JointsTakePartInTheSolverProtocol) {
     island.solve(makeStep(0.1f, 5, 3), ktVec2(), false);
     EXPECT_EQ(joint->prepares, 1);
     EXPECT_EQ(joint->velocitySolves, 5);
-    // A joint that never converges runs every position iteration.
+    // A joint that never converges runs every position iteration; once
+    // contacts and joints converge the iterations stop.
     EXPECT_EQ(joint->positionSolves, 3);
+    joint->positionsOkay = true;
+    island.solve(makeStep(0.1f, 5, 3), ktVec2(), false);
+    EXPECT_EQ(joint->positionSolves, 4);
+    joint->positionsOkay = false;
 
     // The time-of-impact solve warm-starts joints and stops on the contacts alone.
     ktTimeStep sub = makeStep(0.05f, 4, 3);
     sub.warmStarting = false;
     island.solveTOI(sub);
     EXPECT_TRUE(joint->lastStep.warmStarting);
-    EXPECT_EQ(joint->velocitySolves, 9);
-    EXPECT_EQ(joint->positionSolves, 4);
+    EXPECT_EQ(joint->velocitySolves, 14);
+    EXPECT_EQ(joint->positionSolves, 5);
 }
 
 TEST(ktIsland, ReportsEachPointOfEachSolvedContact) {

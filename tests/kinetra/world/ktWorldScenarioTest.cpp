@@ -197,3 +197,91 @@ TEST(ktWorldScenario, TimeOfImpactIslandStaysWithinItsRoom) {
 
 } // namespace
 } // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+TEST(ktWorldScenario, FluidParticlesComeToRestOnABody) {
+    auto world = makeWorld();
+    test::addBox(*world, ktVec2(0.0f, -1.0f), 20.0f, 1.0f, 0.0f);
+    ktBody* raft = test::addBox(*world, ktVec2(0.0f, 0.25f), 2.0f, 0.25f, 0.2f);
+    for (int i = 0; i < 12; ++i) {
+        world->addFluidParticle(new ktFluidParticle(ktVec2(-1.5f + 0.25f * i, 2.0f + 0.1f * (i % 3)), 0.05f, 0.1f));
+    }
+    ASSERT_EQ(world->getFluidParticles().size(), 12u);
+    test::run(*world, 180);
+    for (ktFluidParticle* p : world->getFluidParticles()) {
+        ASSERT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y));
+        // Every particle fell onto the raft (top at y = 0.5) and stays on it.
+        EXPECT_GT(p->position.y, 0.4f);
+        EXPECT_LT(p->position.y, 0.7f);
+    }
+    EXPECT_NEAR(raft->getPosition().y, 0.25f, 3.0f * linearSlop);
+}
+
+} // namespace
+} // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+// Writes what happens during a step into one shared log.
+struct StepLog {
+    std::vector<std::string> entries;
+    ktWorld* world = nullptr;
+    bool alwaysLocked = true;
+    void add(const char* what) {
+        alwaysLocked = alwaysLocked && world->isLocked();
+        if (entries.empty() || entries.back() != what) entries.push_back(what);
+    }
+};
+
+class LoggingContacts : public ktContactListener {
+public:
+    explicit LoggingContacts(StepLog& log) : log(log) {}
+    void onContactAdded(ktContactPoint) override { log.add("contact"); }
+    void onContactPersisted(ktContactPoint) override { log.add("contact"); }
+    void onContactRemoved(ktContactPoint) override { log.add("contact"); }
+    void onContactResult(ktContactResult) override { log.add("result"); }
+    StepLog& log;
+};
+
+class LoggingBounds : public ktBoundaryListener {
+public:
+    explicit LoggingBounds(StepLog& log) : log(log) {}
+    void onOutOfBounds(ktBody*) override { log.add("boundary"); }
+    StepLog& log;
+};
+
+class LoggingGenerator : public ktForceGenerator {
+public:
+    LoggingGenerator(ktBody* body, StepLog& log) : ktForceGenerator(body), log(log) {}
+    void update() override { log.add("generator"); }
+    StepLog& log;
+};
+
+TEST(ktWorldScenario, StepRunsContactsGeneratorsIslandsThenProxyMoves) {
+    auto world = makeWorld(ktVec2(0.0f, -10.0f), false, 20.0f);
+    StepLog log;
+    log.world = world.get();
+    LoggingContacts contacts(log);
+    LoggingBounds bounds(log);
+    world->setContactListener(&contacts);
+    world->setBoundaryListener(&bounds);
+    addBox(*world, ktVec2(0.0f, -1.0f), 10.0f, 1.0f, 0.0f);
+    ktBody* box = addBox(*world, ktVec2(0.0f, 0.49f), 0.5f, 0.5f);
+    world->addForceGenerator(new LoggingGenerator(box, log));
+    ktBodyDef def;
+    def.allowFreeze = false;
+    addCircle(*world, ktVec2(30.0f, 0.0f), 0.5f, 1.0f, 0.6f, 0.0f, def);  // outside the box from the start
+
+    run(*world, 1);  // the new contact reports from the next step on
+    log.entries.clear();
+    run(*world, 1);
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"contact", "generator", "result", "boundary"}));
+    EXPECT_TRUE(log.alwaysLocked);
+    EXPECT_FALSE(world->isLocked());
+}
+
+} // namespace
+} // namespace kinetra

@@ -7,6 +7,7 @@
 #include "tests/kinetra/dynamics/joints/ktTestJoint.hpp"
 #include "tests/kinetra/dynamics/ktSceneHelpers.hpp"
 #include "zq/core/Exception.hpp"
+#include "zq/core/Modules.hpp"
 
 namespace kinetra {
 namespace {
@@ -130,12 +131,15 @@ public:
         def.body1 = body;
         def.body2 = world->getGroundBody();
         createdJoint = createdJoint || world->createJoint(def) != nullptr;
+        const ktVec2 before = body->getPosition();
+        world->step(1.0f, 5, 1);
+        steppedInside = steppedInside || !(body->getPosition() == before);
         if (victimJoint) world->destroyJoint(victimJoint);
         if (victimBody) world->destroyBody(victimBody);
     }
 
     int calls = 0;
-    bool createdBody = false, createdShape = false, moved = false, createdJoint = false;
+    bool createdBody = false, createdShape = false, moved = false, createdJoint = false, steppedInside = false;
     ktJoint* victimJoint = nullptr;
     ktBody* victimBody = nullptr;
 };
@@ -161,6 +165,7 @@ TEST(ktWorld, ChangesFromInsideTheStepAreRefused) {
     EXPECT_FALSE(listener.createdShape);
     EXPECT_FALSE(listener.moved);
     EXPECT_FALSE(listener.createdJoint);
+    EXPECT_FALSE(listener.steppedInside);
     EXPECT_EQ(world->getBodyCount(), bodies);
     EXPECT_EQ(world->getJointCount(), 1);
     EXPECT_EQ(box->getShapeCount(), 1);
@@ -246,6 +251,18 @@ TEST(ktWorld, DestroyBodyRemovesEveryGeneratorActingOnIt) {
     EXPECT_FALSE(world->removeForceGenerator(keep));
     EXPECT_EQ(b->forceGenerator, nullptr);
     delete keep;  // handed back to the caller
+}
+
+} // namespace
+} // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+TEST(kinetraModule, InitialiserRunsOnceAfterTheFoundation) {
+    initKinetra();
+    initKinetra();
+    EXPECT_TRUE(zq::core::isModuleInitialised("kinetra"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
-// Contact of a circle (shape1) and a fluid particle (shape2): pushes the particle out and hands half its force to the circle's body. Keeps no manifold and reports nothing.
+// Contact of a circle (shape1) and a fluid particle (shape2): pushes the
+// particle out and hands half its force to the circle's body. Keeps no
+// manifold and reports nothing.
 
 #include "kinetra/dynamics/contact/ktContact.hpp"
 

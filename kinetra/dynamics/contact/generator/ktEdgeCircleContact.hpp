@@ -1,5 +1,6 @@
 #pragma once
-// Contact of an edge (shape1) and a circle (shape2), with the edge's own routine that respects the chain's corners.
+// Contact of an edge (shape1) and a circle (shape2),
+// with the edge's own routine that respects the chain's corners.
 
 #include "kinetra/dynamics/contact/ktContact.hpp"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Contact of a polygon (shape1) and an edge (shape2), with the edge's own routine that respects the chain's corners.
+// Contact of a polygon (shape1) and an edge (shape2),
+// with the edge's own routine that respects the chain's corners.
 
 #include "kinetra/dynamics/contact/ktContact.hpp"
 

@@ -111,20 +111,41 @@ TEST(ktCollidePolygonsTest, SeparatedOrMerelyNearBoxesMakeNoPoints) {
 }
 
 TEST(ktCollidePolygonsTest, ReferenceFaceChoiceTolerance) {
-    // findMaxSeparation of both boxes of a scene where B is narrower and
-    // pressed deeper than A over the shared face.
-    Scene s({2, 0.5f}, {0, 0}, 0, {0.5f, 0.5f}, {0, 0.9f}, 0);
-    int32_t edgeA = -1, edgeB = -1;
-    float sA = findMaxSeparation(edgeA, s.polyA.get(), s.bodyA->transform, s.polyB.get(), s.bodyB->transform);
-    float sB = findMaxSeparation(edgeB, s.polyB.get(), s.bodyB->transform, s.polyA.get(), s.bodyA->transform);
-    EXPECT_EQ(edgeA, 2);
-    EXPECT_EQ(edgeB, 0);
-    EXPECT_NEAR(sA, -0.1f, 1e-5f);
-    EXPECT_NEAR(sB, -0.1f, 1e-5f);
-    // Equal separations keep A's face: ids are not flipped.
-    EXPECT_EQ(s.manifold.points[0].id.flip, 0);
+    // A's top face is y = 0. B is tilted by phi with its lowest corner 0.1
+    // below that face, straight above A's top-left corner: A's best face
+    // separates by -0.1, B's bottom face by -0.1 * cos(phi).
+    struct Case {
+        float cosPhi;
+        int32_t flip;
+    };
+    for (Case c : {Case{0.975f, 0}, Case{0.95f, 1}}) {
+        float phi = std::acos(c.cosPhi);
+        ktVec2 corner(-0.5f, -0.1f);
+        ktVec2 centreB = corner - mul(ktMatrix22::rotation(phi), ktVec2(-0.5f, -0.5f));
+        Scene s({0.5f, 0.5f}, {0, -0.5f}, 0, {0.5f, 0.5f}, centreB, phi);
+        int32_t edgeA = -1, edgeB = -1;
+        float sA = findMaxSeparation(edgeA, s.polyA.get(), s.bodyA->transform, s.polyB.get(), s.bodyB->transform);
+        float sB = findMaxSeparation(edgeB, s.polyB.get(), s.bodyB->transform, s.polyA.get(), s.bodyA->transform);
+        EXPECT_EQ(edgeA, 2);
+        EXPECT_EQ(edgeB, 0);
+        EXPECT_NEAR(sA, -0.1f, 1e-6f);
+        EXPECT_NEAR(sB, -0.1f * c.cosPhi, 1e-6f);
 
-    // A separating face is reported at once, without touching edgeIndex.
+        // -0.0975 stays below 0.98 * -0.1 + 0.001 = -0.097; -0.095 does not.
+        const ktManifold& m = s.manifold;
+        ASSERT_EQ(m.pointCount, 1) << c.cosPhi;
+        EXPECT_EQ(m.points[0].id.flip, c.flip);
+        EXPECT_EQ(m.points[0].id.referenceEdge, c.flip ? edgeB : edgeA);
+        ktVec2 up = c.flip ? -mul(s.bodyB->transform.R, ktVec2(0, -1)) : ktVec2(0, 1);
+        expectVec(m.normal, up.x, up.y);
+        EXPECT_NEAR(m.points[0].separation, c.flip ? sB : sA, 1e-5f);
+        s.expectConsistent(0);
+    }
+
+}
+
+TEST(ktCollidePolygonsTest, SeparatingFaceIsReportedAtOnce) {
+    // edgeIndex is left alone.
     Scene apart({0.5f, 0.5f}, {0, 0}, 0, {0.5f, 0.5f}, {0, 1.5f}, 0);
     int32_t untouched = 42;
     EXPECT_NEAR(findMaxSeparation(untouched, apart.polyA.get(), apart.bodyA->transform, apart.polyB.get(),

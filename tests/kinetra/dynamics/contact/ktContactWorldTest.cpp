@@ -111,8 +111,10 @@ TEST_F(WorldFixture, BoxComesToRestOnABoxAndBouncingCircleReportsRemoval) {
     bool sawRemoval = false;
     for (int i = 0; i < 120 && !sawRemoval; ++i) {
         run(1);
-        for (const auto& e : listener.events)
-            if (e.kind == "removed" && (e.point.shape1->body == ball || e.point.shape2->body == ball)) sawRemoval = true;
+        for (const auto& e : listener.events) {
+            bool ofBall = e.point.shape1->body == ball || e.point.shape2->body == ball;
+            if (e.kind == "removed" && ofBall) sawRemoval = true;
+        }
     }
     EXPECT_TRUE(sawRemoval);
 }

@@ -188,6 +188,18 @@ TEST_F(ForcesTest, DragGravityWindAndStayUpright) {
     EXPECT_NEAR(b->torque, 4.0f * (ktPi / 2 - 0.25f) - 0.5f * 2.0f, 1e-4f);
 }
 
+TEST_F(ForcesTest, GeneratorsWithoutTheirBodiesStayInactive) {
+    ktBody* b = ball({0, 0});
+    ktWind orphan(nullptr, ktVec2(1, 0));
+    ktAttractor lost(nullptr, ktVec2(0, 0), 1.0f, 0.0f, 1.0f);
+    ktSpring2 halfTied(b, ktVec2(), nullptr, ktVec2(), 1.0f, 1.0f, 0.0f);
+    EXPECT_FALSE(orphan.active);
+    EXPECT_FALSE(lost.active);
+    EXPECT_FALSE(halfTied.active);
+    EXPECT_FALSE(orphan.actsOn(nullptr));
+    EXPECT_TRUE(halfTied.actsOn(b));
+}
+
 TEST_F(ForcesTest, ThrusterTurnsWithTheBodyAndWakesItOnlyWhenSwitchedOn) {
     ktBody* b = ball({5, 5}, ktPi / 2);
     ktThruster thruster(b, ktVec2(1, 0), ktVec2(0, -1));

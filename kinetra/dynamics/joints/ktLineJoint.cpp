@@ -1,0 +1,261 @@
+#include "kinetra/dynamics/joints/ktLineJoint.hpp"
+
+#include "kinetra/dynamics/joints/ktJointHelpers.hpp"
+#include "kinetra/dynamics/ktBody.hpp"
+
+namespace kinetra {
+
+using namespace jointHelpers;
+
+ktJoint* ktLineJointDef::build() const {
+    requireBodies(*this);
+    return new ktLineJoint(*this);
+}
+
+ktLineJoint::ktLineJoint(const ktLineJointDef& def)
+    : ktJoint(def),
+      localAnchor1(def.localAnchor1),
+      localAnchor2(def.localAnchor2),
+      localXAxis1(def.localAxis1),
+      localYAxis1(-def.localAxis1.y, def.localAxis1.x),
+      lowerTranslation(def.lowerTranslation),
+      upperTranslation(def.upperTranslation),
+      maxMotorForce(def.maxMotorForce),
+      motorSpeed(def.motorSpeed),
+      limitEnabled(def.enableLimit),
+      motorEnabled(def.enableMotor) {}
+
+ktVec2 ktLineJoint::getWorldAnchor1() const { return body1->getWorldPoint(localAnchor1); }
+ktVec2 ktLineJoint::getWorldAnchor2() const { return body2->getWorldPoint(localAnchor2); }
+
+ktVec2 ktLineJoint::getReactionForce(float inverseDt) const {
+    return inverseDt * (impulse.x * perp + (motorImpulse + impulse.y) * axis);
+}
+
+float ktLineJoint::getReactionTorque(float /*inverseDt*/) const { return 0.0f; }
+
+float ktLineJoint::getJointTranslation() const {
+    const ktVec2 p1 = body1->getWorldPoint(localAnchor1);
+    const ktVec2 p2 = body2->getWorldPoint(localAnchor2);
+    return dot(p2 - p1, body1->getWorldVector(localXAxis1));
+}
+
+float ktLineJoint::getJointSpeed() const {
+    const ktBody* b1 = body1;
+    const ktBody* b2 = body2;
+    const ktVec2 r1 = arm(*b1, localAnchor1);
+    const ktVec2 r2 = arm(*b2, localAnchor2);
+    const ktVec2 d = (b2->sweep.c + r2) - (b1->sweep.c + r1);
+    const ktVec2 ax = b1->getWorldVector(localXAxis1);
+    const float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
+    return dot(d, cross(w1, ax)) +
+           dot(ax, b2->linearVelocity + cross(w2, r2) - b1->linearVelocity - cross(w1, r1));
+}
+
+void ktLineJoint::enableLimit(bool flag) {
+    wakeBoth(body1, body2);
+    limitEnabled = flag;
+}
+
+void ktLineJoint::setLimits(float lower, float upper) {
+    wakeBoth(body1, body2);
+    lowerTranslation = lower;
+    upperTranslation = upper;
+}
+
+void ktLineJoint::enableMotor(bool flag) {
+    wakeBoth(body1, body2);
+    motorEnabled = flag;
+}
+
+void ktLineJoint::setMotorSpeed(float speed) {
+    wakeBoth(body1, body2);
+    motorSpeed = speed;
+}
+
+void ktLineJoint::setMaxMotorForce(float force) {
+    wakeBoth(body1, body2);
+    maxMotorForce = force;
+}
+
+namespace {
+
+// The block of the perpendicular and axial rows.
+ktMatrix22 blockMatrix(float m1, float i1, float m2, float i2, float s1, float s2, float a1, float a2) {
+    const float k11 = m1 + m2 + i1 * s1 * s1 + i2 * s2 * s2;
+    const float k12 = i1 * s1 * a1 + i2 * s2 * a2;
+    const float k22 = m1 + m2 + i1 * a1 * a1 + i2 * a2 * a2;
+    return ktMatrix22(ktVec2(k11, k12), ktVec2(k12, k22));
+}
+
+} // namespace
+
+void ktLineJoint::prepareVelocitySolve(ktTimeStep step) {
+    ktBody* b1 = body1;
+    ktBody* b2 = body2;
+    localCenter1 = b1->getLocalCenter();
+    localCenter2 = b2->getLocalCenter();
+    const ktVec2 r1 = mul(b1->transform.R, localAnchor1 - localCenter1);
+    const ktVec2 r2 = mul(b2->transform.R, localAnchor2 - localCenter2);
+    const ktVec2 d = b2->sweep.c + r2 - b1->sweep.c - r1;
+
+    invMass1 = b1->getInverseMass();
+    invI1 = b1->getInverseInertia();
+    invMass2 = b2->getInverseMass();
+    invI2 = b2->getInverseInertia();
+    const float m1 = invMass1, i1 = invI1, m2 = invMass2, i2 = invI2;
+
+    axis = mul(b1->transform.R, localXAxis1);
+    a1 = cross(d + r1, axis);
+    a2 = cross(r2, axis);
+    motorMass = inverseOrZero(m1 + m2 + i1 * a1 * a1 + i2 * a2 * a2);
+
+    perp = mul(b1->transform.R, localYAxis1);
+    s1 = cross(d + r1, perp);
+    s2 = cross(r2, perp);
+    K = blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2);
+
+    if (limitEnabled) {
+        updateLimitState(limitState, impulse.y, dot(axis, d), lowerTranslation, upperTranslation,
+                         2.0f * linearSlop);
+    }
+    if (!motorEnabled) motorImpulse = 0.0f;
+
+    if (step.warmStarting) {
+        impulse *= step.dtRatio;
+        motorImpulse *= step.dtRatio;
+        const float A = motorImpulse + impulse.y;
+        const ktVec2 P = impulse.x * perp + A * axis;
+        const float L1 = impulse.x * s1 + A * a1;
+        const float L2 = impulse.x * s2 + A * a2;
+        b1->linearVelocity -= m1 * P;
+        b1->angularVelocity -= i1 * L1;
+        b2->linearVelocity += m2 * P;
+        b2->angularVelocity += i2 * L2;
+    } else {
+        impulse = ktVec2();
+        motorImpulse = 0.0f;
+    }
+}
+
+void ktLineJoint::solveVelocities(ktTimeStep step) {
+    ktBody* b1 = body1;
+    ktBody* b2 = body2;
+    ktVec2 v1 = b1->linearVelocity, v2 = b2->linearVelocity;
+    float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
+    const float m1 = invMass1, i1 = invI1, m2 = invMass2, i2 = invI2;
+
+    if (motorEnabled && limitState != equalLimits) {
+        const float cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
+        const float maxImpulse = step.dt * maxMotorForce;
+        const float old = motorImpulse;
+        motorImpulse = clamp(old + motorMass * (motorSpeed - cdot), -maxImpulse, maxImpulse);
+        const float delta = motorImpulse - old;
+        const ktVec2 P = delta * axis;
+        v1 -= m1 * P;
+        w1 -= i1 * delta * a1;
+        v2 += m2 * P;
+        w2 += i2 * delta * a2;
+    }
+
+    const float cdot1 = dot(perp, v2 - v1) + s2 * w2 - s1 * w1;
+    ktVec2 df;
+    if (limitEnabled && limitState != inactiveLimit) {
+        const float cdot2 = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
+        const ktVec2 f1 = impulse;
+        impulse += solve22(K, ktVec2(-cdot1, -cdot2));
+        if (limitState == atLowerLimit) impulse.y = ktMax(impulse.y, 0.0f);
+        else if (limitState == atUpperLimit) impulse.y = ktMin(impulse.y, 0.0f);
+        // Re-solve the perpendicular row with the clamped limit impulse.
+        impulse.x = (-cdot1 - (impulse.y - f1.y) * K.col2.x) / K.col1.x + f1.x;
+        df = impulse - f1;
+    } else {
+        df = ktVec2(-cdot1 / K.col1.x, 0.0f);
+        impulse.x += df.x;
+    }
+
+    const ktVec2 P = df.x * perp + df.y * axis;
+    const float L1 = df.x * s1 + df.y * a1;
+    const float L2 = df.x * s2 + df.y * a2;
+    v1 -= m1 * P;
+    w1 -= i1 * L1;
+    v2 += m2 * P;
+    w2 += i2 * L2;
+
+    b1->linearVelocity = v1;
+    b1->angularVelocity = w1;
+    b2->linearVelocity = v2;
+    b2->angularVelocity = w2;
+}
+
+bool ktLineJoint::solvePositions(float /*baumgarte*/) {
+    ktBody* b1 = body1;
+    ktBody* b2 = body2;
+    ktVec2 c1 = b1->sweep.c, c2 = b2->sweep.c;
+    float q1 = b1->sweep.a, q2 = b2->sweep.a;
+    const float m1 = invMass1, i1 = invI1, m2 = invMass2, i2 = invI2;
+
+    float linearError = 0.0f;
+    bool active = false;
+    float e = 0.0f;
+
+    const ktMatrix22 R1 = ktMatrix22::rotation(q1);
+    const ktMatrix22 R2 = ktMatrix22::rotation(q2);
+    const ktVec2 r1 = mul(R1, localAnchor1 - localCenter1);
+    const ktVec2 r2 = mul(R2, localAnchor2 - localCenter2);
+    const ktVec2 d = c2 + r2 - c1 - r1;
+
+    if (limitEnabled) {
+        axis = mul(R1, localXAxis1);
+        a1 = cross(d + r1, axis);
+        a2 = cross(r2, axis);
+        const float q = dot(axis, d);
+        if (ktAbs(upperTranslation - lowerTranslation) < 2.0f * linearSlop) {
+            e = clamp(q - lowerTranslation, -maxPositionCorrection, maxPositionCorrection);
+            linearError = ktAbs(q - lowerTranslation);
+            active = true;
+        } else if (q <= lowerTranslation) {
+            e = clamp(q - lowerTranslation + linearSlop, -maxPositionCorrection, 0.0f);
+            linearError = lowerTranslation - q;
+            active = true;
+        } else if (q >= upperTranslation) {
+            e = clamp(q - upperTranslation - linearSlop, 0.0f, maxPositionCorrection);
+            linearError = q - upperTranslation;
+            active = true;
+        }
+    }
+
+    perp = mul(R1, localYAxis1);
+    s1 = cross(d + r1, perp);
+    s2 = cross(r2, perp);
+    const float E = dot(perp, d);
+    linearError = ktMax(linearError, ktAbs(E));
+
+    ktVec2 x;
+    if (active) {
+        K = blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2);
+        x = solve22(K, ktVec2(-E, -e));
+    } else {
+        const float k11 = m1 + m2 + i1 * s1 * s1 + i2 * s2 * s2;
+        x = ktVec2(-E / k11, 0.0f);
+    }
+
+    const ktVec2 P = x.x * perp + x.y * axis;
+    const float L1 = x.x * s1 + x.y * a1;
+    const float L2 = x.x * s2 + x.y * a2;
+    c1 -= m1 * P;
+    q1 -= i1 * L1;
+    c2 += m2 * P;
+    q2 += i2 * L2;
+
+    b1->sweep.c = c1;
+    b1->sweep.a = q1;
+    b2->sweep.c = c2;
+    b2->sweep.a = q2;
+    b1->updateTransformFromSweep();
+    b2->updateTransformFromSweep();
+
+    return linearError <= linearSlop;
+}
+
+} // namespace kinetra

@@ -1,0 +1,80 @@
+#pragma once
+// Keeps body2's anchor on a line through body1's anchor along an axis fixed
+// in body1 and leaves the relative rotation free, with an optional
+// translation limit and motor along the axis.
+
+#include "kinetra/dynamics/joints/ktJoint.hpp"
+
+namespace kinetra {
+
+class ktLineJointDef : public ktJointDef {
+public:
+    ktVec2 localAnchor1{};
+    ktVec2 localAnchor2{};
+    // The line's direction in body1's coordinates; expected of unit length.
+    ktVec2 localAxis1{};
+    bool enableLimit = false;
+    float lowerTranslation = ktJointNaN;
+    float upperTranslation = ktJointNaN;
+    bool enableMotor = false;
+    float maxMotorForce = ktJointNaN;
+    float motorSpeed = ktJointNaN;
+
+    ktJointType definedType() const override { return lineJoint; }
+
+protected:
+    ktJoint* build() const override;
+};
+
+class ktLineJoint : public ktJoint {
+public:
+    explicit ktLineJoint(const ktLineJointDef& def);
+
+    ktVec2 getWorldAnchor1() const override;
+    ktVec2 getWorldAnchor2() const override;
+    ktVec2 getReactionForce(float inverseDt) const override;
+    float getReactionTorque(float inverseDt) const override;
+
+    void prepareVelocitySolve(ktTimeStep step) override;
+    void solveVelocities(ktTimeStep step) override;
+    bool solvePositions(float baumgarte) override;
+
+    float getJointTranslation() const;
+    float getJointSpeed() const;
+
+    // Every setter wakes body1 and body2 first.
+    bool isLimitEnabled() const { return limitEnabled; }
+    void enableLimit(bool flag);
+    float getLowerLimit() const { return lowerTranslation; }
+    float getUpperLimit() const { return upperTranslation; }
+    void setLimits(float lower, float upper);
+    bool isMotorEnabled() const { return motorEnabled; }
+    void enableMotor(bool flag);
+    void setMotorSpeed(float speed);
+    float getMotorSpeed() const { return motorSpeed; }
+    void setMaxMotorForce(float force);
+    // The motor impulse accumulated over the last step.
+    float getMotorImpulse() const { return motorImpulse; }
+    ktLimitState getLimitState() const { return limitState; }
+
+    ktVec2 localAnchor1;
+    ktVec2 localAnchor2;
+    ktVec2 localXAxis1;
+    ktVec2 localYAxis1;
+    ktVec2 axis{}, perp{};
+    float s1 = 0.0f, s2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    ktMatrix22 K;
+    // x perpendicular, y limit (axial).
+    ktVec2 impulse{};
+    float motorMass = 0.0f;
+    float motorImpulse = 0.0f;
+    float lowerTranslation;
+    float upperTranslation;
+    float maxMotorForce;
+    float motorSpeed;
+    bool limitEnabled;
+    bool motorEnabled;
+    ktLimitState limitState = inactiveLimit;
+};
+
+} // namespace kinetra
