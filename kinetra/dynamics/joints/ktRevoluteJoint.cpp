@@ -117,7 +117,8 @@ void ktRevoluteJoint::solveVelocities(ktTimeStep step) {
     const ktVec2 r1 = arm(*b1, localAnchor1);
     const ktVec2 r2 = arm(*b2, localAnchor2);
 
-    if (motorEnabled && limitState != equalLimits) {
+    // Equal limits hold the coordinate fixed; a disabled limit holds nothing.
+    if (motorEnabled && !(limitEnabled && limitState == equalLimits)) {
         const float cdot = w2 - w1 - motorSpeed;
         const float maxImpulse = step.dt * maxMotorTorque;
         const float old = motorImpulse;
