@@ -72,6 +72,21 @@ TEST(ktGearJoint, KeepsTheWeightedSumOfTheCoordinates) {
     }
 }
 
+TEST(ktGearJoint, PositionPassRemovesTheWholeErrorAtOnce) {
+    auto world = test::makeWorld(ktVec2());
+    ktRevoluteJoint* wheel1 = wheelAt(*world, ktVec2());
+    ktRevoluteJoint* wheel2 = wheelAt(*world, ktVec2(3.0f, 0.0f));
+    ktGearJoint* joint = gear(*world, wheel1, wheel2, 2.0f);
+    wheel1->getBody2()->setAngle(0.7f);  // far beyond any per-iteration bound
+    ktTimeStep step;
+    step.dt = test::stepDt;
+    joint->prepareVelocitySolve(step);
+    EXPECT_EQ(joint->J.angular1, -1.0f);
+    EXPECT_EQ(joint->J.angular2, -2.0f);
+    EXPECT_TRUE(joint->solvePositions(0.2f));
+    EXPECT_NEAR(wheel1->getJointAngle() + 2.0f * wheel2->getJointAngle(), 0.0f, 1e-5f);
+}
+
 TEST(ktGearJoint, RefusesJointsItCannotCouple) {
     auto world = test::makeWorld(ktVec2());
     ktRevoluteJoint* wheel = wheelAt(*world, ktVec2());

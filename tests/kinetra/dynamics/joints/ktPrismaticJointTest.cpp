@@ -55,6 +55,28 @@ TEST(ktPrismaticJoint, KeepsTheBodyOnItsAxisAndWithinItsLimit) {
     }
 }
 
+TEST(ktPrismaticJoint, LowerLimitOnlyPushes) {
+    auto world = test::makeWorld(ktVec2());
+    ktBody* box = test::addBox(*world, ktVec2(), 0.5f, 0.25f);
+    ktPrismaticJointDef def = diagonalSlide(*world, box);
+    def.enableLimit = true;
+    def.lowerTranslation = 0.0f;
+    def.upperTranslation = 2.0f;
+    auto* joint = static_cast<ktPrismaticJoint*>(world->createJoint(def));
+    box->linearVelocity = -2.0f * diagonal;  // into the limit
+    world->step(test::stepDt, 10, 8);
+    EXPECT_EQ(joint->getLimitState(), atLowerLimit);
+    EXPECT_GT(joint->impulse.z, 0.0f);
+    EXPECT_NEAR(joint->getJointSpeed(), 0.0f, 1e-4f);
+    // Moving away, the warm-started push is taken back.
+    box->linearVelocity = 2.0f * diagonal;
+    world->step(test::stepDt, 10, 8);
+    EXPECT_EQ(joint->getLimitState(), atLowerLimit);
+    EXPECT_EQ(joint->impulse.z, 0.0f);
+    EXPECT_NEAR(joint->getJointSpeed(), 2.0f, 1e-4f);
+    EXPECT_NEAR(offAxis(*joint), 0.0f, 0.01f);
+}
+
 TEST(ktPrismaticJoint, EqualLimitsHoldTheTranslation) {
     auto world = test::makeWorld();
     ktBody* box = test::addBox(*world, ktVec2(), 0.5f, 0.25f);
