@@ -213,6 +213,7 @@ void ktWorld::validate() { broadPhase->validate(); }
 
 std::vector<ktShape*> ktWorld::queryShapes(const ktAABB& box, int32_t maxCount) const {
     std::vector<ktShape*> shapes;
+    if (maxCount <= 0) return shapes;
     for (void* userData : broadPhase->query(box, maxCount)) {
         if (!userData) break;
         shapes.push_back(static_cast<ktShape*>(userData));
@@ -234,6 +235,8 @@ int32_t ktWorld::raycast(const ktSegment& segment, ktShape** shapes, int32_t max
     };
     std::vector<Hit> hits;
     for (ktShape* shape : queryShapes(box, maxProxies)) {
+        // Fluid particles have no body and cannot be hit by a segment.
+        if (!shape->body) continue;
         if (contactFilter && !contactFilter->canRayHit(userData, shape)) continue;
         float lambda = 0.0f;
         ktVec2 normal;

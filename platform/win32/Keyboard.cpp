@@ -220,6 +220,10 @@ void noteKeyMessage(const MSG& msg) {
     if (vk == VK_MENU) sided(VK_MENU, VK_LMENU, VK_RMENU, extended);
 }
 
+void releaseAllKeys() {
+    for (BYTE& b : keyState) b = static_cast<BYTE>(b & 0x01);
+}
+
 int screenBitsPerPixel() {
     ::Display* display = dpy();
     if (!display) return 0;

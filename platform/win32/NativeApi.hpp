@@ -69,6 +69,9 @@ KeyCode describe(unsigned xKeyCode, unsigned xState);
 // from the queue.
 void noteKeyMessage(const MSG& msg);
 
+// Marks every key up; the lock toggles stay.
+void releaseAllKeys();
+
 // Bits-per-pixel of the screen's default depth.
 int screenBitsPerPixel();
 

@@ -275,7 +275,13 @@ void translate(XEvent& ev) {
         }
         break;
     case FocusIn: post(hwnd, WM_SETFOCUS, 0, 0); break;
-    case FocusOut: post(hwnd, WM_KILLFOCUS, 0, 0); break;
+    case FocusOut:
+        // Keys released while another window has the focus are never
+        // reported here: forget them, so their next press is a fresh one.
+        state().keysDown.clear();
+        keyboard::releaseAllKeys();
+        post(hwnd, WM_KILLFOCUS, 0, 0);
+        break;
     case ClientMessage:
         if (ev.xclient.message_type == wmProtocolsAtom() &&
             static_cast<unsigned long>(ev.xclient.data.l[0]) == wmDeleteWindowAtom())

@@ -181,6 +181,23 @@ TEST_F(X11WindowTest, HeldKeyGivesOneDownAndOneUpAlsoWhenRepeatsComeAsPairs) {
     EXPECT_EQ(keys[1].keySym, zq::input::KeySym::Up);
 }
 
+TEST_F(X11WindowTest, KeyReleasedWhileUnfocusedPressesAgainAfterwards) {
+    open();
+    key(XK_Up, true);
+    pumpUntil([&] { return keys.size() >= 1; });
+    XSetInputFocus(dpy, None, RevertToNone, CurrentTime);
+    key(XK_Up, false); // goes to no window of ours
+    pumpFor(std::chrono::milliseconds(50));
+    XSetInputFocus(dpy, xWindow, RevertToParent, CurrentTime);
+    key(XK_Up, true);
+    key(XK_Up, false);
+    pumpUntil([&] { return keys.size() >= 3; });
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].type, KeyboardInput::Type::Down);
+    EXPECT_EQ(keys[1].type, KeyboardInput::Type::Down);
+    EXPECT_EQ(keys[2].type, KeyboardInput::Type::Up);
+}
+
 TEST_F(X11WindowTest, ShiftedLetterKeepsItsSymbolAndGivesTheCapital) {
     open();
     key(XK_Shift_L, true);

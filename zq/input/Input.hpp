@@ -22,6 +22,9 @@ using vec2i = zq::numra::core::vec2i;
 // symbol of its own carries its lower-case character code instead.
 enum class KeySym : std::uint32_t {
     space = 0x20,
+    a = 0x61,
+    b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y,
+    z = 0x7A,
     BackSpace = 0xFF08,
     Tab = 0xFF09,
     Return = 0xFF0D,

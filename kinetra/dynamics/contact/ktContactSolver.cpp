@@ -251,6 +251,8 @@ bool ktContactSolver::solvePositions(float baumgarte) {
             const float s = dot(p2 - p1, n) + cp.separation;
             minSeparation = ktMin(minSeparation, s);
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
+            // Within the slop nothing moves.
+            if (corr == 0.0f) continue;
             const float impulse = -cp.positionMass * corr;
             const ktVec2 P = impulse * n;
 

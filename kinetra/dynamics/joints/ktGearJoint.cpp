@@ -81,6 +81,7 @@ void ktGearJoint::forgetCoupledJoint(const ktJoint* /*joint*/) {
     detachFromCoupledJoints();
     revolute1 = revolute2 = nullptr;
     prismatic1 = prismatic2 = nullptr;
+    ground1 = ground2 = nullptr;
     coupled = false;
     impulse = 0.0f;
 }

@@ -145,7 +145,8 @@ void ktLineJoint::solveVelocities(ktTimeStep step) {
     float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
     const float m1 = invMass1, i1 = invI1, m2 = invMass2, i2 = invI2;
 
-    if (motorEnabled && limitState != equalLimits) {
+    // Equal limits hold the coordinate fixed; a disabled limit holds nothing.
+    if (motorEnabled && !(limitEnabled && limitState == equalLimits)) {
         const float cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
         const float maxImpulse = step.dt * maxMotorForce;
         const float old = motorImpulse;

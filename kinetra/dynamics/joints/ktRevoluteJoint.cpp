@@ -117,7 +117,8 @@ void ktRevoluteJoint::solveVelocities(ktTimeStep step) {
     const ktVec2 r1 = arm(*b1, localAnchor1);
     const ktVec2 r2 = arm(*b2, localAnchor2);
 
-    if (motorEnabled && limitState != equalLimits) {
+    // Equal limits hold the coordinate fixed; a disabled limit holds nothing.
+    if (motorEnabled && !(limitEnabled && limitState == equalLimits)) {
         const float cdot = w2 - w1 - motorSpeed;
         const float maxImpulse = step.dt * maxMotorTorque;
         const float old = motorImpulse;
@@ -133,10 +134,11 @@ void ktRevoluteJoint::solveVelocities(ktTimeStep step) {
         const ktVec2 cdot1 = v2 + cross(w2, r2) - v1 - cross(w1, r1);
         const float cdot2 = w2 - w1;
         ktVec3 f = solve33(mass, {-cdot1.x, -cdot1.y, -cdot2});
-        const bool oneSided = limitState == atLowerLimit || limitState == atUpperLimit;
+        // A one-sided limit that would pull lets go instead.
         const float newZ = impulse.z + f.z;
-        const bool releases = (limitState == atLowerLimit && newZ < 0.0f) || (limitState == atUpperLimit && newZ > 0.0f);
-        if (oneSided && releases) {
+        const bool releases =
+            (limitState == atLowerLimit && newZ < 0.0f) || (limitState == atUpperLimit && newZ > 0.0f);
+        if (releases) {
             const ktVec2 g = solve22(mass, -cdot1);
             f = {g.x, g.y, -impulse.z};
             impulse.x += g.x;

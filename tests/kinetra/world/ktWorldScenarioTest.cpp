@@ -285,3 +285,33 @@ TEST(ktWorldScenario, StepRunsContactsGeneratorsIslandsThenProxyMoves) {
 
 } // namespace
 } // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+TEST(ktWorldScenario, DistanceJointKeepsAPendulumOnItsCircle) {
+    auto world = makeWorld();
+    ktBody* bob = addCircle(*world, ktVec2(2.0f, 5.0f), 0.25f);
+    ktDistanceJointDef def;
+    def.type = distanceJoint;
+    def.body1 = world->getGroundBody();
+    def.body2 = bob;
+    def.localAnchor1 = ktVec2(0.0f, 5.0f);
+    def.localAnchor2 = ktVec2();
+    def.length = 2.0f;
+    def.frequencyHz = 0.0f;
+    def.dampingRatio = 0.0f;
+    ASSERT_NE(world->createJoint(def), nullptr);
+    float lowest = bob->getPosition().y;
+    for (int i = 0; i < 240; ++i) {
+        world->step(1.0f / 60.0f, 10, 8);
+        const float radius = (bob->getPosition() - ktVec2(0.0f, 5.0f)).length();
+        ASSERT_NEAR(radius, 2.0f, 0.05f) << i;
+        lowest = std::min(lowest, bob->getPosition().y);
+    }
+    // It swung down through the bottom of the circle.
+    EXPECT_LT(lowest, 3.1f);
+}
+
+} // namespace
+} // namespace kinetra

@@ -204,8 +204,30 @@ TEST(ktWorld, RaycastReportsWhatTheSegmentHitsNearestFirst) {
     EXPECT_EQ(world->raycast(inside, found, 4, false, nullptr), 0);
     EXPECT_EQ(world->raycast(inside, found, 4, true, nullptr), 1);
 
+    // The box query behind it.
+    std::vector<ktShape*> inBox = world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 8);
+    EXPECT_EQ(inBox.size(), 2u);
+    EXPECT_EQ(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 1).size(), 1u);
+    EXPECT_TRUE(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 0).empty());
+
     ktSegment miss{ktVec2(0.0f, -3.0f), ktVec2(10.0f, -3.0f)};
     EXPECT_EQ(world->raycastOne(miss, lambda, normal, true, nullptr), nullptr);
+
+    // A fluid particle on the segment has no body: the ray passes it by.
+    world->addFluidParticle(new ktFluidParticle(ktVec2(1.0f, 0.0f), 0.05f, 0.1f));
+    EXPECT_EQ(world->raycast(segment, found, 4, true, nullptr), 2);
+    EXPECT_EQ(found[0], near->getShapeList());
+
+    // With a filter, the ray stands for a shape: the near circle shares its
+    // negative group and is passed through.
+    ktContactFilter filter;
+    world->setContactFilter(&filter);
+    near->getShapeList()->filter.groupIndex = -2;
+    ktCircleDef rayDef(0.0f, 0.1f);
+    rayDef.filter.groupIndex = -2;
+    std::unique_ptr<ktShape> ray(ktShape::create(rayDef));
+    EXPECT_EQ(world->raycastOne(segment, lambda, normal, false, ray.get()), far->getShapeList());
+    EXPECT_EQ(world->raycastOne(segment, lambda, normal, false, nullptr), near->getShapeList());
 }
 
 TEST(ktWorld, FluidParticleOfTheWrongTypeIsRefused) {

@@ -60,6 +60,8 @@ TEST_F(InputTest, RecordDefaults) {
     EXPECT_EQ(k.modifiers, 0u);
     EXPECT_EQ(k.keySym, KeySym::VoidSymbol);
     EXPECT_EQ(static_cast<std::uint32_t>(k.keySym), 0xFFFFFFu);
+    EXPECT_EQ(static_cast<std::uint32_t>(KeySym::s), 0x73u);
+    EXPECT_EQ(static_cast<std::uint32_t>(KeySym::z), 0x7Au);
     EXPECT_EQ(k.unicode, U'\xFFFF');
     EXPECT_EQ(k.type, KeyboardInput::Type::Down);
     MouseInput m;
