@@ -28,6 +28,15 @@ DevilApi* devil = nullptr; // set once the library is loaded and initialised
 
 DevilApi& api() { return *devil; }
 
+// Libraries whose entry points are used to the end of the run: held here and
+// never closed.
+void keepOpen(std::unique_ptr<core::SharedLibrary> library) {
+    static std::mutex keptMutex;
+    static auto* kept = new std::vector<std::unique_ptr<core::SharedLibrary>>;
+    std::lock_guard lock(keptMutex);
+    kept->push_back(std::move(library));
+}
+
 template <typename F>
 void resolve(const core::SharedLibrary& library, F*& entry, const char* name) {
     entry = reinterpret_cast<F*>(library.symbol(name));
@@ -76,8 +85,7 @@ DevilApi DevilApi::load(const std::string& libraryName) {
     resolve(*library, a.ilConvertImage, "ilConvertImage");
     resolve(*library, a.ilGetData, "ilGetData");
     resolve(*library, a.ilDeleteImages, "ilDeleteImages");
-    // The library stays open: its entry points are used to the end of the run.
-    static_cast<void>(library.release()); // gives up ownership without closing
+    keepOpen(std::move(library));
     return a;
 }
 

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -560,7 +561,8 @@ void CfgLoader::parseNumber(CfgValueList& values) {
     std::string token = slice(0, n);
     // The longest valid decimal prefix counts; "1_000" reads as 1.
     double number = 0;
-    std::from_chars(token.data(), token.data() + token.size(), number);
+    if (std::from_chars(token.data(), token.data() + token.size(), number).ec == std::errc::result_out_of_range)
+        number = std::strtod(token.c_str(), nullptr); // beyond double: infinity, or 0 for a tiny one
     values.push_back(CfgValue::nbr(number));
     advance(static_cast<std::int32_t>(n));
 }

@@ -112,6 +112,7 @@ TEST(OldCfg, ParsesItemsValuesAndNesting) {
         {"b = true false", "b=b1 b0"},
         {"truth = 1", "truth=n1"},
         {"n = 1e5 -2.5 .5 1_000 1e+2", "n=n100000 n-2.5 n0.5 n1 n100"},
+        {"n = 1e999 -1e999 1e-999", "n=ninf n-inf n0"},
         {"a_b-9 = 'x' // comment\r\nc = /+ a /+ b +/ c +/ 2", "a_b-9=s'x'; c=n2"},
         {"a = 1 // comment at the end", "a=n1"},
         {"a = 1\n\xFF b = 2", "a=n1"},

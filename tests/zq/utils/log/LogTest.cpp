@@ -155,3 +155,25 @@ TEST(LogChannel, FoundationStartUpNamesChannelsAfterRegisteringAppenders) {
     EXPECT_EQ(zq::image::ImageLog::channel().levels()[zq::image::ImageDebugChannel::Info], "Info");
     EXPECT_EQ(AppenderList::instance().classes().count("HTMLAppender"), 1u);
 }
+
+TEST(LogChannel, StartUpReadsDebugCfgWithEveryAppenderClassKnown) {
+    // A fresh process, so that no appender class is registered beforehand.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto dir = std::filesystem::temp_directory_path() / ("zq_startup_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir / "debug.cfg")
+                << "ImageDebug = {\n    Appender = { log = true, name = 'HTMLAppender', level = 'Info',"
+                   " option = 'filename:log.html' }\n}\n";
+            std::filesystem::current_path(dir);
+            zq::core::initFoundation();
+            const auto& appenders = zq::image::ImageLog::channel().appenders();
+            bool ok = appenders.size() == 1 && appenders[0].level == zq::image::ImageDebugChannel::Info &&
+                      std::filesystem::exists(dir / "log.html") && TraceLog::channel().name() == "Trace";
+            std::filesystem::current_path("/");
+            std::filesystem::remove_all(dir);
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
