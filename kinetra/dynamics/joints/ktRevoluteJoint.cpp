@@ -120,10 +120,7 @@ void ktRevoluteJoint::solveVelocities(ktTimeStep step) {
     // Equal limits hold the coordinate fixed; a disabled limit holds nothing.
     if (motorEnabled && !(limitEnabled && limitState == equalLimits)) {
         const float cdot = w2 - w1 - motorSpeed;
-        const float maxImpulse = step.dt * maxMotorTorque;
-        const float old = motorImpulse;
-        motorImpulse = clamp(old + motorMass * -cdot, -maxImpulse, maxImpulse);
-        const float d = motorImpulse - old;
+        const float d = accumulateClamped(motorImpulse, motorMass * -cdot, step.dt * maxMotorTorque);
         w1 -= i1 * d;
         w2 += i2 * d;
     }
