@@ -108,6 +108,9 @@ void ktLineJoint::prepareVelocitySolve(ktTimeStep step) {
     if (limitEnabled) {
         updateLimitState(limitState, impulse.y, dot(axis, d), lowerTranslation, upperTranslation,
                          2.0f * linearSlop);
+    } else {
+        // A disabled limit holds nothing, so it keeps no impulse to warm-start with.
+        impulse.y = 0.0f;
     }
     if (!motorEnabled) motorImpulse = 0.0f;
 

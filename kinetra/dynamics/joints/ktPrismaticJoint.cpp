@@ -126,6 +126,9 @@ void ktPrismaticJoint::prepareVelocitySolve(ktTimeStep step) {
     if (limitEnabled) {
         updateLimitState(limitState, impulse.z, dot(axis, d), lowerTranslation, upperTranslation,
                          2.0f * linearSlop);
+    } else {
+        // A disabled limit holds nothing, so it keeps no impulse to warm-start with.
+        impulse.z = 0.0f;
     }
     if (!motorEnabled) motorImpulse = 0.0f;
 

@@ -88,6 +88,9 @@ void ktRevoluteJoint::prepareVelocitySolve(ktTimeStep step) {
     if (!motorEnabled) motorImpulse = 0.0f;
     if (limitEnabled) {
         updateLimitState(limitState, impulse.z, getJointAngle(), lowerAngle, upperAngle, 2.0f * angularSlop);
+    } else {
+        // A disabled limit holds nothing, so it keeps no impulse to warm-start with.
+        impulse.z = 0.0f;
     }
 
     if (step.warmStarting) {
