@@ -9,6 +9,10 @@ using namespace jointHelpers;
 
 ktJoint* ktDistanceJointDef::build() const {
     requireBodies(*this);
+    // A spring without a damping ratio would fill the bodies' motion with NaN.
+    if (frequencyHz > 0.0f && !(dampingRatio >= 0.0f)) {
+        throw zq::core::Exception("Distance joint spring needs a non-negative damping ratio.");
+    }
     return new ktDistanceJoint(*this);
 }
 

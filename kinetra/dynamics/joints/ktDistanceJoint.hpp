@@ -14,6 +14,7 @@ public:
     float length = ktJointNaN;
     // Spring frequency in hertz; rigid unless greater than 0.
     float frequencyHz = ktJointNaN;
+    // At least 0 for a spring.
     float dampingRatio = ktJointNaN;
 
     ktJointType definedType() const override { return distanceJoint; }

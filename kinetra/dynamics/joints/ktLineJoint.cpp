@@ -35,21 +35,11 @@ ktVec2 ktLineJoint::getReactionForce(float inverseDt) const {
 float ktLineJoint::getReactionTorque(float /*inverseDt*/) const { return 0.0f; }
 
 float ktLineJoint::getJointTranslation() const {
-    const ktVec2 p1 = body1->getWorldPoint(localAnchor1);
-    const ktVec2 p2 = body2->getWorldPoint(localAnchor2);
-    return dot(p2 - p1, body1->getWorldVector(localXAxis1));
+    return axialTranslation(*body1, *body2, localAnchor1, localAnchor2, localXAxis1);
 }
 
 float ktLineJoint::getJointSpeed() const {
-    const ktBody* b1 = body1;
-    const ktBody* b2 = body2;
-    const ktVec2 r1 = arm(*b1, localAnchor1);
-    const ktVec2 r2 = arm(*b2, localAnchor2);
-    const ktVec2 d = (b2->sweep.c + r2) - (b1->sweep.c + r1);
-    const ktVec2 ax = b1->getWorldVector(localXAxis1);
-    const float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
-    return dot(d, cross(w1, ax)) +
-           dot(ax, b2->linearVelocity + cross(w2, r2) - b1->linearVelocity - cross(w1, r1));
+    return axialSpeed(*body1, *body2, localAnchor1, localAnchor2, localXAxis1);
 }
 
 void ktLineJoint::enableLimit(bool flag) {
@@ -118,6 +108,9 @@ void ktLineJoint::prepareVelocitySolve(ktTimeStep step) {
     if (limitEnabled) {
         updateLimitState(limitState, impulse.y, dot(axis, d), lowerTranslation, upperTranslation,
                          2.0f * linearSlop);
+    } else {
+        // A disabled limit holds nothing, so it keeps no impulse to warm-start with.
+        impulse.y = 0.0f;
     }
     if (!motorEnabled) motorImpulse = 0.0f;
 
@@ -148,10 +141,8 @@ void ktLineJoint::solveVelocities(ktTimeStep step) {
     // Equal limits hold the coordinate fixed; a disabled limit holds nothing.
     if (motorEnabled && !(limitEnabled && limitState == equalLimits)) {
         const float cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
-        const float maxImpulse = step.dt * maxMotorForce;
-        const float old = motorImpulse;
-        motorImpulse = clamp(old + motorMass * (motorSpeed - cdot), -maxImpulse, maxImpulse);
-        const float delta = motorImpulse - old;
+        const float delta =
+            accumulateClamped(motorImpulse, motorMass * (motorSpeed - cdot), step.dt * maxMotorForce);
         const ktVec2 P = delta * axis;
         v1 -= m1 * P;
         w1 -= i1 * delta * a1;
@@ -196,46 +187,30 @@ bool ktLineJoint::solvePositions(float /*baumgarte*/) {
     float q1 = b1->sweep.a, q2 = b2->sweep.a;
     const float m1 = invMass1, i1 = invI1, m2 = invMass2, i2 = invI2;
 
-    float linearError = 0.0f;
-    bool active = false;
-    float e = 0.0f;
-
     const ktMatrix22 R1 = ktMatrix22::rotation(q1);
     const ktMatrix22 R2 = ktMatrix22::rotation(q2);
     const ktVec2 r1 = mul(R1, localAnchor1 - localCenter1);
     const ktVec2 r2 = mul(R2, localAnchor2 - localCenter2);
     const ktVec2 d = c2 + r2 - c1 - r1;
 
+    ktAxialLimitError limit;
     if (limitEnabled) {
         axis = mul(R1, localXAxis1);
         a1 = cross(d + r1, axis);
         a2 = cross(r2, axis);
-        const float q = dot(axis, d);
-        if (ktAbs(upperTranslation - lowerTranslation) < 2.0f * linearSlop) {
-            e = clamp(q - lowerTranslation, -maxPositionCorrection, maxPositionCorrection);
-            linearError = ktAbs(q - lowerTranslation);
-            active = true;
-        } else if (q <= lowerTranslation) {
-            e = clamp(q - lowerTranslation + linearSlop, -maxPositionCorrection, 0.0f);
-            linearError = lowerTranslation - q;
-            active = true;
-        } else if (q >= upperTranslation) {
-            e = clamp(q - upperTranslation - linearSlop, 0.0f, maxPositionCorrection);
-            linearError = q - upperTranslation;
-            active = true;
-        }
+        limit = axialLimitError(dot(axis, d), lowerTranslation, upperTranslation);
     }
 
     perp = mul(R1, localYAxis1);
     s1 = cross(d + r1, perp);
     s2 = cross(r2, perp);
     const float E = dot(perp, d);
-    linearError = ktMax(linearError, ktAbs(E));
+    const float linearError = ktMax(limit.error, ktAbs(E));
 
     ktVec2 x;
-    if (active) {
+    if (limit.active) {
         K = blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2);
-        x = solve22(K, ktVec2(-E, -e));
+        x = solve22(K, ktVec2(-E, -limit.correction));
     } else {
         const float k11 = m1 + m2 + i1 * s1 * s1 + i2 * s2 * s2;
         x = ktVec2(-E / k11, 0.0f);

@@ -9,6 +9,11 @@ using namespace jointHelpers;
 
 ktJoint* ktMouseJointDef::build() const {
     requireBodies(*this);
+    // The drag is a spring: without a positive frequency its stiffness is 0 and
+    // its softness infinite, which would fill the body's motion with NaN.
+    if (!(frequencyHz > 0.0f) || !(dampingRatio >= 0.0f)) {
+        throw zq::core::Exception("Mouse joint needs a positive frequency and a non-negative damping ratio.");
+    }
     return new ktMouseJoint(*this);
 }
 

@@ -12,6 +12,7 @@ public:
     // Initial target and grab point, in world coordinates.
     ktVec2 target{};
     float maxForce = ktJointNaN;
+    // Spring frequency in hertz, which must be positive, and a damping ratio of at least 0.
     float frequencyHz = ktJointNaN;
     float dampingRatio = ktJointNaN;
     // When set the joint's impulses never change body2's angular velocity.

@@ -44,21 +44,11 @@ ktVec2 ktPrismaticJoint::getReactionForce(float inverseDt) const {
 float ktPrismaticJoint::getReactionTorque(float inverseDt) const { return inverseDt * impulse.y; }
 
 float ktPrismaticJoint::getJointTranslation() const {
-    const ktVec2 p1 = body1->getWorldPoint(localAnchor1);
-    const ktVec2 p2 = body2->getWorldPoint(localAnchor2);
-    return dot(p2 - p1, body1->getWorldVector(localXAxis1));
+    return axialTranslation(*body1, *body2, localAnchor1, localAnchor2, localXAxis1);
 }
 
 float ktPrismaticJoint::getJointSpeed() const {
-    const ktBody* b1 = body1;
-    const ktBody* b2 = body2;
-    const ktVec2 r1 = arm(*b1, localAnchor1);
-    const ktVec2 r2 = arm(*b2, localAnchor2);
-    const ktVec2 d = (b2->sweep.c + r2) - (b1->sweep.c + r1);
-    const ktVec2 ax = b1->getWorldVector(localXAxis1);
-    const float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
-    return dot(d, cross(w1, ax)) +
-           dot(ax, b2->linearVelocity + cross(w2, r2) - b1->linearVelocity - cross(w1, r1));
+    return axialSpeed(*body1, *body2, localAnchor1, localAnchor2, localXAxis1);
 }
 
 void ktPrismaticJoint::enableLimit(bool flag) {
@@ -136,6 +126,9 @@ void ktPrismaticJoint::prepareVelocitySolve(ktTimeStep step) {
     if (limitEnabled) {
         updateLimitState(limitState, impulse.z, dot(axis, d), lowerTranslation, upperTranslation,
                          2.0f * linearSlop);
+    } else {
+        // A disabled limit holds nothing, so it keeps no impulse to warm-start with.
+        impulse.z = 0.0f;
     }
     if (!motorEnabled) motorImpulse = 0.0f;
 
@@ -168,10 +161,8 @@ void ktPrismaticJoint::solveVelocities(ktTimeStep step) {
     // Equal limits hold the coordinate fixed; a disabled limit holds nothing.
     if (motorEnabled && !(limitEnabled && limitState == equalLimits)) {
         const float cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
-        const float maxImpulse = step.dt * maxMotorForce;
-        const float old = motorImpulse;
-        motorImpulse = clamp(old + motorMass * (motorSpeed - cdot), -maxImpulse, maxImpulse);
-        const float delta = motorImpulse - old;
+        const float delta =
+            accumulateClamped(motorImpulse, motorMass * (motorSpeed - cdot), step.dt * maxMotorForce);
         const ktVec2 P = delta * axis;
         v1 -= m1 * P;
         w1 -= i1 * delta * a1;
@@ -224,47 +215,31 @@ bool ktPrismaticJoint::solvePositions(float /*baumgarte*/) {
     float q1 = b1->sweep.a, q2 = b2->sweep.a;
     const float m1 = invMass1, i1 = invI1, m2 = invMass2, i2 = invI2;
 
-    float linearError = 0.0f;
-    bool active = false;
-    float e = 0.0f;
-
     const ktMatrix22 R1 = ktMatrix22::rotation(q1);
     const ktMatrix22 R2 = ktMatrix22::rotation(q2);
     const ktVec2 r1 = mul(R1, localAnchor1 - localCenter1);
     const ktVec2 r2 = mul(R2, localAnchor2 - localCenter2);
     const ktVec2 d = c2 + r2 - c1 - r1;
 
+    ktAxialLimitError limit;
     if (limitEnabled) {
         axis = mul(R1, localXAxis1);
         a1 = cross(d + r1, axis);
         a2 = cross(r2, axis);
-        const float q = dot(axis, d);
-        if (ktAbs(upperTranslation - lowerTranslation) < 2.0f * linearSlop) {
-            e = clamp(q - lowerTranslation, -maxPositionCorrection, maxPositionCorrection);
-            linearError = ktAbs(q - lowerTranslation);
-            active = true;
-        } else if (q <= lowerTranslation) {
-            e = clamp(q - lowerTranslation + linearSlop, -maxPositionCorrection, 0.0f);
-            linearError = lowerTranslation - q;
-            active = true;
-        } else if (q >= upperTranslation) {
-            e = clamp(q - upperTranslation - linearSlop, 0.0f, maxPositionCorrection);
-            linearError = q - upperTranslation;
-            active = true;
-        }
+        limit = axialLimitError(dot(axis, d), lowerTranslation, upperTranslation);
     }
 
     perp = mul(R1, localYAxis1);
     s1 = cross(d + r1, perp);
     s2 = cross(r2, perp);
     const ktVec2 E(dot(perp, d), q2 - q1 - referenceAngle);
-    linearError = ktMax(linearError, ktAbs(E.x));
+    const float linearError = ktMax(limit.error, ktAbs(E.x));
     const float angularError = ktAbs(E.y);
 
     ktVec3 x;
-    if (active) {
+    if (limit.active) {
         K = blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2);
-        x = solve33(K, {-E.x, -E.y, -e});
+        x = solve33(K, {-E.x, -E.y, -limit.correction});
     } else {
         const ktMatrix33 full = blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2);
         K.col1 = {full.col1.x, full.col1.y, 0.0f};

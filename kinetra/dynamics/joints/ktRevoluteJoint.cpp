@@ -88,6 +88,9 @@ void ktRevoluteJoint::prepareVelocitySolve(ktTimeStep step) {
     if (!motorEnabled) motorImpulse = 0.0f;
     if (limitEnabled) {
         updateLimitState(limitState, impulse.z, getJointAngle(), lowerAngle, upperAngle, 2.0f * angularSlop);
+    } else {
+        // A disabled limit holds nothing, so it keeps no impulse to warm-start with.
+        impulse.z = 0.0f;
     }
 
     if (step.warmStarting) {
@@ -120,10 +123,7 @@ void ktRevoluteJoint::solveVelocities(ktTimeStep step) {
     // Equal limits hold the coordinate fixed; a disabled limit holds nothing.
     if (motorEnabled && !(limitEnabled && limitState == equalLimits)) {
         const float cdot = w2 - w1 - motorSpeed;
-        const float maxImpulse = step.dt * maxMotorTorque;
-        const float old = motorImpulse;
-        motorImpulse = clamp(old + motorMass * -cdot, -maxImpulse, maxImpulse);
-        const float d = motorImpulse - old;
+        const float d = accumulateClamped(motorImpulse, motorMass * -cdot, step.dt * maxMotorTorque);
         w1 -= i1 * d;
         w2 += i2 * d;
     }

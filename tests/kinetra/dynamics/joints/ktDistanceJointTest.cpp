@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tests/kinetra/dynamics/joints/ktJointScenes.hpp"
+#include "zq/core/Exception.hpp"
 
 namespace kinetra {
 namespace {
@@ -107,6 +108,31 @@ TEST(ktDistanceJoint, CoincidingAnchorsExertNothing) {
     world->step(test::stepDt, 10, 0);
     EXPECT_EQ(joint->u, ktVec2());
     EXPECT_FLOAT_EQ(bob->linearVelocity.y, 0.001f);
+}
+
+TEST(ktDistanceJoint, SpringWithoutDampingRatioIsRefused) {
+    struct Case {
+        float frequency, damping;
+        bool accepted;
+    };
+    const float nan = std::nanf("");
+    for (const Case& c : {Case{2.0f, nan, false}, Case{2.0f, -1.0f, false}, Case{2.0f, 0.0f, true},
+                          Case{0.0f, nan, true}}) {
+        SCOPED_TRACE(testing::Message() << c.frequency << " Hz, damping " << c.damping);
+        auto world = test::makeWorld();
+        ktBody* bob = test::addCircle(*world, ktVec2(3.0f, 0.0f), 0.25f);
+        ktDistanceJointDef def = tether(*world, bob, ktVec2(), 3.0f);
+        def.frequencyHz = c.frequency;
+        def.dampingRatio = c.damping;
+        if (!c.accepted) {
+            EXPECT_THROW(world->createJoint(def), zq::core::Exception);
+            EXPECT_EQ(world->getJointCount(), 0);
+            continue;
+        }
+        world->createJoint(def);
+        test::run(*world, 10);
+        EXPECT_TRUE(std::isfinite(bob->getWorldCenter().y));
+    }
 }
 
 } // namespace

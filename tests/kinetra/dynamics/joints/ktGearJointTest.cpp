@@ -87,6 +87,26 @@ TEST(ktGearJoint, PositionPassRemovesTheWholeErrorAtOnce) {
     EXPECT_NEAR(wheel1->getJointAngle() + 2.0f * wheel2->getJointAngle(), 0.0f, 1e-5f);
 }
 
+TEST(ktGearJoint, WarmStartReusesTheFullImpulseWhenTheStepChanges) {
+    auto world = test::makeWorld(ktVec2());
+    ktRevoluteJoint* wheel1 = wheelAt(*world, ktVec2());
+    ktRevoluteJoint* wheel2 = wheelAt(*world, ktVec2(3.0f, 0.0f));
+    ktGearJoint* joint = gear(*world, wheel1, wheel2, 1.0f);
+    ktBody* body2 = wheel2->getBody2();
+    wheel1->getBody2()->angularVelocity = 2.0f;
+    world->step(test::stepDt, 10, 8);
+    const float impulse = joint->impulse;
+    ASSERT_NE(impulse, 0.0f);
+    const float before = body2->angularVelocity;
+    ktTimeStep halfStep;
+    halfStep.dt = 0.5f * test::stepDt;
+    halfStep.dtRatio = 0.5f;
+    halfStep.warmStarting = true;
+    joint->prepareVelocitySolve(halfStep);
+    EXPECT_EQ(joint->impulse, impulse);
+    EXPECT_FLOAT_EQ(body2->angularVelocity - before, -body2->getInverseInertia() * impulse);
+}
+
 TEST(ktGearJoint, RefusesJointsItCannotCouple) {
     auto world = test::makeWorld(ktVec2());
     ktRevoluteJoint* wheel = wheelAt(*world, ktVec2());

@@ -191,6 +191,63 @@ TEST(ktJointKinds, DefinitionFloatsStartUnset) {
     EXPECT_EQ(ktLineJointDef().localAxis1, ktVec2());
 }
 
+// A slide along x on the ground through the origin, limited to [0, 2].
+template <typename Def>
+ktJoint* limitedSlide(ktWorld& world, ktBody* body, ktJointType type) {
+    Def def = anchoredAt<Def>(type, world.getGroundBody(), body, ktVec2());
+    def.localAxis1 = ktVec2(1.0f, 0.0f);
+    if constexpr (requires { def.referenceAngle; }) def.referenceAngle = 0.0f;
+    def.enableLimit = true;
+    def.lowerTranslation = 0.0f;
+    def.upperTranslation = 2.0f;
+    return world.createJoint(def);
+}
+
+TEST(ktJointKinds, DisabledLimitKeepsNoImpulse) {
+    struct Case {
+        const char* name;
+        std::function<ktJoint*(ktWorld&, ktBody*)> make;
+        std::function<void(ktJoint*)> disable;
+        ktVec2 push;  // velocity into the lower limit
+        float spin;
+    };
+    const Case cases[] = {
+        {"revolute",
+         [](ktWorld& world, ktBody* body) {
+             auto def = anchoredAt<ktRevoluteJointDef>(revoluteJoint, world.getGroundBody(), body, ktVec2());
+             def.enableLimit = true;
+             def.lowerAngle = 0.0f;
+             def.upperAngle = 1.0f;
+             return world.createJoint(def);
+         },
+         [](ktJoint* joint) { static_cast<ktRevoluteJoint*>(joint)->enableLimit(false); }, ktVec2(), -2.0f},
+        {"prismatic",
+         [](ktWorld& world, ktBody* body) { return limitedSlide<ktPrismaticJointDef>(world, body, prismaticJoint); },
+         [](ktJoint* joint) { static_cast<ktPrismaticJoint*>(joint)->enableLimit(false); }, ktVec2(-2.0f, 0.0f),
+         0.0f},
+        {"line", [](ktWorld& world, ktBody* body) { return limitedSlide<ktLineJointDef>(world, body, lineJoint); },
+         [](ktJoint* joint) { static_cast<ktLineJoint*>(joint)->enableLimit(false); }, ktVec2(-2.0f, 0.0f), 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto world = test::makeWorld(ktVec2());
+        ktBody* body = test::addCircle(*world, ktVec2(), 0.5f);
+        ktJoint* joint = c.make(*world, body);
+        body->linearVelocity = c.push;
+        body->angularVelocity = c.spin;
+        world->step(test::stepDt, 10, 8);
+        ASSERT_NE(joint->getReactionForce(1.0f).length() + std::abs(joint->getReactionTorque(1.0f)), 0.0f)
+            << "the limit stopped the body";
+        // Without its limit the joint has nothing left to push the resting body with.
+        c.disable(joint);
+        body->linearVelocity = ktVec2();
+        body->angularVelocity = 0.0f;
+        test::run(*world, 5);
+        EXPECT_NEAR(body->linearVelocity.length(), 0.0f, 1e-5f);
+        EXPECT_NEAR(body->angularVelocity, 0.0f, 1e-5f);
+    }
+}
+
 TEST(ktJointKinds, DestroyingAJointedBodyTakesItsJointsAlong) {
     Scene scene;
     ktWorld& world = *scene.world;

@@ -60,5 +60,54 @@ TEST(ktLineJoint, LimitAndMotorAlongTheLine) {
     }
 }
 
+// The translation limit's position pass, shared by the line joint and the slider.
+template <typename Def, typename Joint>
+void expectBoundedLimitCorrection(ktJointType type) {
+    struct Case {
+        const char* what;
+        float lower, upper, translation;
+        bool done;
+        float move;  // expected change of the translation
+    };
+    const Case cases[] = {
+        {"inside the limits", -1.0f, 1.0f, 0.5f, true, 0.0f},
+        {"within the slop below the lower limit", -1.0f, 1.0f, -1.004f, true, 0.0f},
+        {"far below the lower limit", -1.0f, 1.0f, -2.0f, false, maxPositionCorrection},
+        {"above the upper limit", -1.0f, 1.0f, 1.1f, false, -(0.1f - linearSlop)},
+        {"equal limits far off", 0.3f, 0.305f, 1.0f, false, -maxPositionCorrection},
+        {"equal limits near", 0.3f, 0.305f, 0.303f, true, -0.003f},
+    };
+    const ktVec2 axis(0.6f, 0.8f);
+    ktTimeStep step;
+    step.dt = test::stepDt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto world = test::makeWorld(ktVec2());
+        ktBody* box = test::addBox(*world, ktVec2(), 0.5f, 0.25f);
+        Def def = anchoredAt<Def>(type, world->getGroundBody(), box, ktVec2());
+        def.localAxis1 = axis;
+        if constexpr (requires { def.referenceAngle; }) def.referenceAngle = 0.0f;
+        def.enableLimit = true;
+        def.lowerTranslation = c.lower;
+        def.upperTranslation = c.upper;
+        auto* joint = static_cast<Joint*>(world->createJoint(def));
+        ASSERT_TRUE(box->setTransform(c.translation * axis, 0.0f));
+        joint->prepareVelocitySolve(step);
+        EXPECT_EQ(joint->solvePositions(0.2f), c.done);
+        EXPECT_NEAR(joint->getJointTranslation() - c.translation, c.move, 1e-5f);
+    }
+}
+
+TEST(ktLineJoint, PositionPassBoundsTheLimitCorrectionAsTheSliderDoes) {
+    {
+        SCOPED_TRACE("line");
+        expectBoundedLimitCorrection<ktLineJointDef, ktLineJoint>(lineJoint);
+    }
+    {
+        SCOPED_TRACE("prismatic");
+        expectBoundedLimitCorrection<ktPrismaticJointDef, ktPrismaticJoint>(prismaticJoint);
+    }
+}
+
 } // namespace
 } // namespace kinetra

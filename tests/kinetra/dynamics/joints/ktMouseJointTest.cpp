@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tests/kinetra/dynamics/joints/ktJointScenes.hpp"
+#include "zq/core/Exception.hpp"
 
 namespace kinetra {
 namespace {
@@ -59,6 +60,36 @@ TEST(ktMouseJoint, SetTargetWakesASleepingBody) {
     EXPECT_EQ(joint->getWorldAnchor2(), ktVec2(0.5f, 0.0f));
     joint->setTarget(ktVec2(1.0f, 1.0f));
     EXPECT_FALSE(box->isSleeping());
+}
+
+TEST(ktMouseJoint, SpringWithoutFrequencyOrDampingIsRefused) {
+    struct Case {
+        float frequency, damping;
+        bool accepted;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {5.0f, 0.0f, true}, {0.0f, 0.7f, false}, {-1.0f, 0.7f, false},
+        {nan, 0.7f, false}, {5.0f, nan, false},  {5.0f, -0.1f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frequency << " Hz, damping " << c.damping);
+        auto world = test::makeWorld(ktVec2());
+        ktBody* box = test::addBox(*world, ktVec2(), 0.5f, 0.5f);
+        ktMouseJointDef def = grab(*world, box, ktVec2(), 10.0f);
+        def.frequencyHz = c.frequency;
+        def.dampingRatio = c.damping;
+        if (!c.accepted) {
+            EXPECT_THROW(world->createJoint(def), zq::core::Exception);
+            EXPECT_EQ(world->getJointCount(), 0);
+            continue;
+        }
+        auto* joint = static_cast<ktMouseJoint*>(world->createJoint(def));
+        joint->setTarget(ktVec2(1.0f, 0.0f));
+        test::run(*world, 10);
+        EXPECT_TRUE(std::isfinite(box->getWorldCenter().x));
+        EXPECT_GT(box->getWorldCenter().x, 0.0f);
+    }
 }
 
 } // namespace

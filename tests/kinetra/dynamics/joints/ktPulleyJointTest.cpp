@@ -66,6 +66,20 @@ TEST(ktPulleyJoint, SlackRopeLetsBothFall) {
     EXPECT_NEAR(scene.right->linearVelocity.y, -10.0f * test::stepDt, 1e-5f);
 }
 
+TEST(ktPulleyJoint, RopeEndAtItsFixedPointPullsNothingOnThatSide) {
+    PulleyScene scene(1.0f, 1.0f);
+    ASSERT_TRUE(scene.left->setTransform(scene.def.groundAnchor1, 0.0f));
+    scene.def.length1 = 0.0f;  // the rope is taut: 0 + 2 * 5 reaches the constant
+    ktPulleyJoint* joint = scene.create();
+    scene.world->step(test::stepDt, 10, 8);
+    EXPECT_EQ(joint->state, atUpperLimit);
+    EXPECT_EQ(joint->u1, ktVec2());
+    EXPECT_GT(joint->impulse, 0.0f) << "the other side hangs on the rope";
+    EXPECT_FLOAT_EQ(scene.left->linearVelocity.y, -10.0f * test::stepDt) << "this side falls freely";
+    EXPECT_EQ(scene.left->linearVelocity.x, 0.0f);
+    EXPECT_NEAR(scene.right->linearVelocity.y, 0.0f, 1e-4f);
+}
+
 TEST(ktPulleyJoint, SideMaximaDefaultToTheRopeBounds) {
     struct Case {
         float max1, max2;

@@ -220,6 +220,49 @@ TEST(ktRevoluteJoint, DisablingEqualLimitsFreesTheMotor) {
     EXPECT_NEAR(wheel->angularVelocity, 3.0f, 1e-3f);
 }
 
+TEST(ktRevoluteJoint, PositionPassReportsAndBoundsItsCorrection) {
+    struct Case {
+        const char* what;
+        ktVec2 centre;
+        float angle;
+        bool limit;
+        float lower, upper;
+        bool done;
+        float turn;  // the wheel's expected change of angle
+    };
+    const float nan = std::nanf("");
+    const float slop = angularSlop;
+    const Case cases[] = {
+        {"anchors within the slop", ktVec2(0.004f, 0.0f), 0.0f, false, nan, nan, true, 0.0f},
+        {"anchors beyond the slop", ktVec2(0.006f, 0.0f), 0.0f, false, nan, nan, false, 0.0f},
+        {"anchors far apart", ktVec2(1.0f, -0.5f), 0.0f, false, nan, nan, false, 0.0f},
+        {"within the slop below the lower limit", ktVec2(), -0.5f - 0.9f * slop, true, -0.5f, 0.5f, true, 0.0f},
+        {"beyond the slop below the lower limit", ktVec2(), -0.5f - 1.1f * slop, true, -0.5f, 0.5f, false,
+         0.1f * slop},
+        {"far above the upper limit", ktVec2(), 1.0f, true, -0.5f, 0.5f, false, -maxAngularCorrection},
+        {"equal limits far off", ktVec2(), 1.0f, true, 0.0f, 0.01f, false, -maxAngularCorrection},
+        {"equal limits near", ktVec2(), 0.01f, true, 0.0f, 0.01f, true, -0.01f},
+    };
+    ktTimeStep step;
+    step.dt = test::stepDt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto world = test::makeWorld(ktVec2());
+        ktBody* wheel = test::addCircle(*world, ktVec2(), 0.5f);
+        ktRevoluteJointDef def = pinnedAtOrigin(*world, wheel);
+        def.enableLimit = c.limit;
+        def.lowerAngle = c.lower;
+        def.upperAngle = c.upper;
+        auto* joint = static_cast<ktRevoluteJoint*>(world->createJoint(def));
+        ASSERT_TRUE(wheel->setTransform(c.centre, c.angle));
+        joint->prepareVelocitySolve(step);
+        EXPECT_EQ(joint->solvePositions(0.2f), c.done);
+        EXPECT_NEAR(wheel->getAngle() - c.angle, c.turn, 1e-5f);
+        // The anchor sits at the wheel's centre, so one pass joins the anchors.
+        EXPECT_LT(distance(joint->getWorldAnchor1(), joint->getWorldAnchor2()), 1e-5f);
+    }
+}
+
 TEST(ktRevoluteJoint, ChainOfLinksHangsTogetherAndRestsOnAFloor) {
     auto world = test::makeWorld();
     test::addBox(*world, ktVec2(0.0f, -6.0f), 10.0f, 0.5f, 0.0f);
