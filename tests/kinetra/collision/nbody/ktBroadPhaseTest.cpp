@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -282,6 +283,16 @@ TEST(ktBroadPhaseEdgeTest, TheUpperWorldEdgeSaturatesAndOutsideEndsAreClamped) {
     }
     EXPECT_EQ(callback.pairs, (std::set<std::pair<intptr_t, intptr_t>>{{0, 1}, {1, 2}}));
     expectConsistent(bp);
+
+    // A lower end on the upper edge keeps the largest even value instead of
+    // wrapping to 0, so a box beyond the edge finds only what reaches it.
+    ktBoundValues beyond = bp.computeBounds(box(130, 130, 140, 140));
+    EXPECT_EQ(beyond.lowerValues, (std::array<int32_t, 2>{0x7FFFFFFE, 0x7FFFFFFE}));
+    EXPECT_EQ(beyond.upperValues, (std::array<int32_t, 2>{0x7FFFFFFF, 0x7FFFFFFF}));
+    std::vector<void*> found = bp.query(box(130, 130, 140, 140), 3);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(std::set<void*>(found.begin(), found.begin() + 2), (std::set<void*>{ownerData(0), ownerData(1)}));
+    EXPECT_EQ(found[2], nullptr);
 }
 
 TEST_F(BroadPhaseTest, InRangeNeedsPositiveOverlapWithTheWorldBox) {

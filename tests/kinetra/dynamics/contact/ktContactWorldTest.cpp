@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
+#include <utility>
 
 #include "kinetra/kinetra.hpp"
 #include "tests/kinetra/dynamics/contact/ktRecordingListener.hpp"
@@ -173,4 +176,77 @@ TEST_F(WorldFixture, RaysHitEveryKindOfShape) {
         EXPECT_NEAR(normal.x, c.normal.x, 1e-5f) << c.what;
         EXPECT_NEAR(normal.y, c.normal.y, 1e-5f) << c.what;
     }
+}
+
+// A pile of circles and boxes, some of them bullets, falls onto an edge loop, a
+// tilted box and a circle; a few bodies are destroyed while they touch. Every
+// report keeps the listener's count of live points per shape pair in step
+// with the contacts: after each step it equals each contact's point count,
+// and once every body is gone nothing is live.
+TEST_F(WorldFixture, ReportedPointsStayInStepWithTheContacts) {
+    ktBody* ground = staticBody();
+    ktEdgeDef loop;
+    loop.vertices = {{-40, -5}, {40, -5}, {40, 0}, {-40, 0}};
+    ground->createShape(loop);
+    ktPolyDef ramp(0.0f, {});
+    ramp.makeOrientedBox(5, 1, {20, 3}, 0.3f);
+    ground->createShape(ramp);
+    ktCircleDef knob(0.0f, 2.0f);
+    knob.localPosition = {-20, 2};
+    ground->createShape(knob);
+
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> x(-30, 30), y(3, 40), size(0.3f, 1.5f), angle(-3, 3);
+    std::vector<ktBody*> bodies;
+    for (int i = 0; i < 60; ++i) {
+        ktBodyDef def({x(rng), y(rng)}, angle(rng));
+        def.isBullet = i % 7 == 0;
+        ktBody* body = world.createBody(def);
+        if (i % 2) {
+            ktPolyDef box(1.0f, {});
+            box.makeBox(size(rng), size(rng));
+            body->createShape(box);
+        } else {
+            body->createShape(ktCircleDef(1.0f, size(rng)));
+        }
+        body->computeMassFromShapes();
+        bodies.push_back(body);
+    }
+
+    std::map<std::pair<ktShape*, ktShape*>, int> live;
+    bool persistedOrRemovedUnknown = false;
+    int removedWhileTouching = 0;
+    auto replay = [&] {
+        for (const auto& e : listener.events) {
+            int& n = live[{e.point.shape1, e.point.shape2}];
+            if (e.kind == "added") {
+                ++n;
+            } else if (n == 0) {
+                persistedOrRemovedUnknown = true;
+            } else if (e.kind == "removed") {
+                --n;
+            }
+        }
+        listener.events.clear();
+    };
+
+    for (int i = 0; i < 400; ++i) {
+        world.step(1.0f / 60.0f, 5, 1);
+        replay();
+        if (i % 80 == 40) {
+            world.destroyBody(bodies.back());
+            bodies.pop_back();
+            removedWhileTouching += int(listener.events.size());
+            replay();
+        }
+        for (ktContact* c = world.getContactList(); c; c = c->getNext()) {
+            std::pair<ktShape*, ktShape*> shapes(c->getShape1(), c->getShape2());
+            ASSERT_EQ(live[shapes], c->manifold.pointCount) << "step " << i;
+        }
+    }
+    for (ktBody* body : bodies) world.destroyBody(body);
+    replay();
+    EXPECT_FALSE(persistedOrRemovedUnknown);
+    EXPECT_GT(removedWhileTouching, 0);
+    for (const auto& [pair, n] : live) EXPECT_EQ(n, 0);
 }

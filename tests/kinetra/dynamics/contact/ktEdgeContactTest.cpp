@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "kinetra/collision/shapes/ktEdge.hpp"
+#include "kinetra/ktWorld.hpp"
 #include "tests/kinetra/collision/ktShapeKit.hpp"
 #include "tests/kinetra/dynamics/contact/ktRecordingListener.hpp"
 
@@ -111,6 +114,51 @@ TEST(ktEdgeCircleContactTest, ConvexCornerHandsTheCircleToTheNeighbour) {
     ASSERT_EQ(m.pointCount, 1);
     expectVec(m.normal, -1, 0);
     EXPECT_NEAR(m.points[0].separation, -0.5f, 1e-5f);
+}
+
+TEST(ktEdgeCircleContactTest, AroundAClosedChainExactlyOneEdgeOwnsEachTouchingCircle) {
+    // A 10 x 10 square chain on a moved and turned body; circles are scattered
+    // outside it. Faces and corners together must report every circle within
+    // its radius of the square exactly once, at the true separation.
+    ktWorld world(ktAABB({-100, -100}, {100, 100}), {0, 0}, true);
+    ktBody* ground = world.createBody(ktBodyDef({1, 2}, 0.4f));
+    ktEdgeDef square;
+    square.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    ground->createShape(square);
+    std::vector<ktEdge*> edges;
+    for (ktShape* s = ground->getShapeList(); s; s = s->next) edges.push_back(static_cast<ktEdge*>(s));
+    ASSERT_EQ(edges.size(), 4u);
+
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coordinate(-1.5f, 11.5f), radius(0.2f, 1.0f);
+    int touching = 0;
+    for (int i = 0; i < 5000; ++i) {
+        ktVec2 local(coordinate(rng), coordinate(rng));
+        float dx = std::max({-local.x, 0.0f, local.x - 10.0f});
+        float dy = std::max({-local.y, 0.0f, local.y - 10.0f});
+        float outside = std::sqrt(dx * dx + dy * dy);
+        if (outside == 0.0f) continue;
+        float r = radius(rng);
+        auto circleBody = makeBody(ground->getWorldPoint(local));
+        auto circle = makeCircle(*circleBody, r);
+
+        int owners = 0;
+        float separation = 0.0f;
+        for (ktEdge* edge : edges) {
+            ktEdgeCircleContact contact(edge, circle.get());
+            ktManifold m;
+            contact.edgeCircleManifold(m, edge, ground->transform, circle.get(), circleBody->transform);
+            if (m.pointCount == 0) continue;
+            ++owners;
+            separation = m.points[0].separation;
+        }
+        ASSERT_EQ(owners, outside <= r ? 1 : 0) << local.x << ", " << local.y << " r " << r;
+        if (owners == 1) {
+            EXPECT_NEAR(separation, outside - r, 1e-4f);
+        }
+        touching += owners;
+    }
+    EXPECT_GT(touching, 500);
 }
 
 TEST(ktPolyEdgeContactTest, BoxRestingOnTheEdge) {
