@@ -268,6 +268,38 @@ TEST_F(GLWindowTest, FailuresReleaseWhatThePassAcquired) {
     EXPECT_EQ(output, "");
 }
 
+TEST_F(GLWindowTest, CreateAfterAFailedLoadLoadsTheLibrariesFirst) {
+    const std::vector<std::string> names = glLibraryNames;
+    zq::brenn::detail::resetOpenGLLoading();
+    // The fakes fill the WGL table again, so it counts as complete.
+    zq::brenn::wglCreateContext = &fakeCreateContext;
+    zq::brenn::wglMakeCurrent = &fakeMakeCurrent;
+    zq::brenn::wglDeleteContext = &fakeDeleteContext;
+    zq::brenn::wglSetPixelFormat = &fakeSetPixelFormat;
+    zq::brenn::wglGetProcAddress = &fakeGetProcAddress;
+    glLibraryNames = {"libzq-no-such-gl.so.1"};
+    {
+        GLWindow window;
+        try {
+            createCapturingOutput(window);
+            ADD_FAILURE() << "create must fail";
+        } catch (const zq::core::Exception& e) {
+            EXPECT_EQ(e.message().rfind("OpenGL library not found. Tried [\"libzq-no-such-gl.so.1\"] in [", 0), 0u);
+        }
+        EXPECT_EQ(window.hwnd, nullptr);
+        EXPECT_TRUE(fake.liveWindows().empty());
+        EXPECT_TRUE(window.getGL().handle) << "the GL value, once made, stays";
+        glLibraryNames = names;
+        createCapturingOutput(window);
+        EXPECT_TRUE(window.created());
+        EXPECT_FALSE(openGLLibraryPath().empty());
+        EXPECT_FALSE(openGLULibraryPath().empty());
+        window.destroy();
+    }
+    zq::brenn::detail::resetOpenGLLoading();
+    zq::brenn::loadOpenGL();
+}
+
 TEST_F(GLWindowTest, TheReportKeepsItsFormWhenTheTextIsMissing) {
     fake.failing.insert("FormatMessageA");
     fake.lastError = 1400;
