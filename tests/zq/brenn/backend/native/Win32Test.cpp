@@ -270,6 +270,36 @@ TEST_F(GLWindowTest, FailuresReleaseWhatThePassAcquired) {
     EXPECT_EQ(output, "");
 }
 
+TEST_F(GLWindowTest, AFailedFormatQueryReleasesContextDeviceContextAndWindow) {
+    auto* const realGetError = zq::brenn::glGetError;
+    // The extensions string is read cleanly; the format query then fails.
+    static int queries;
+    queries = 0;
+    zq::brenn::glGetError = +[]() -> GLenum { return ++queries == 2 ? GL_INVALID_OPERATION : GL_NO_ERROR; };
+    GLWindow window;
+    try {
+        createCapturingOutput(window);
+        ADD_FAILURE() << "create must fail";
+    } catch (const zq::core::Exception& e) {
+        EXPECT_EQ(e.message().rfind("OpenGL error \"invalid operation\" in wglChoosePixelFormat(", 0), 0u)
+            << e.message();
+    }
+    zq::brenn::glGetError = realGetError;
+    std::vector<std::string> calls = creationCalls();
+    auto query = std::find_if(calls.begin(), calls.end(),
+                              [](const std::string& c) { return c.rfind("wglChoosePixelFormatARB", 0) == 0; });
+    ASSERT_NE(query, calls.end());
+    EXPECT_EQ(std::vector<std::string>(query + 1, calls.end()),
+              (std::vector<std::string>{"wglDeleteContext(rc1)", "ReleaseDC(hwnd1, hdc1)", "DestroyWindow(hwnd1)"}));
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(window.created());
+    EXPECT_EQ(window.hwnd, nullptr);
+    EXPECT_EQ(window.hdc, nullptr);
+    EXPECT_EQ(window.hglrc, nullptr);
+    EXPECT_TRUE(window.pixelFormatChosen);
+    EXPECT_TRUE(fake.liveWindows().empty());
+}
+
 TEST_F(GLWindowTest, CreateAfterAFailedLoadLoadsTheLibrariesFirst) {
     const std::vector<std::string> names = glLibraryNames;
     // Earlier tests used GLX on a live display, which keeps hooks into the
