@@ -79,10 +79,11 @@ GLWindow& GLWindow::create() {
     try {
         hdc = GetDC(hwnd);
         if (!hdc) failReported("window hDC is null");
-        if (!gl.handle) {
+        if (!gl.handle)
             gl = makeGL(std::make_shared<GLHandle>());
-            loadOpenGL();
-        }
+        // Also after a create whose load failed: the WGL entry points below
+        // must be resolved. Returns at once once the libraries are loaded.
+        loadOpenGL();
         if (colorBits_ == 0) {
             HDC screen = GetDC(nullptr);
             colorBits_ = GetDeviceCaps(screen, BITSPIXEL);

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <sstream>
 
 namespace zq::brenn::backend::native {
@@ -266,6 +268,72 @@ TEST_F(GLWindowTest, FailuresReleaseWhatThePassAcquired) {
         wgl.fake = &fake;
     }
     EXPECT_EQ(output, "");
+}
+
+TEST_F(GLWindowTest, AFailedFormatQueryReleasesContextDeviceContextAndWindow) {
+    auto* const realGetError = zq::brenn::glGetError;
+    // The extensions string is read cleanly; the format query then fails.
+    static int queries;
+    queries = 0;
+    zq::brenn::glGetError = +[]() -> GLenum { return ++queries == 2 ? GL_INVALID_OPERATION : GL_NO_ERROR; };
+    GLWindow window;
+    try {
+        createCapturingOutput(window);
+        ADD_FAILURE() << "create must fail";
+    } catch (const zq::core::Exception& e) {
+        EXPECT_EQ(e.message().rfind("OpenGL error \"invalid operation\" in wglChoosePixelFormat(", 0), 0u)
+            << e.message();
+    }
+    zq::brenn::glGetError = realGetError;
+    std::vector<std::string> calls = creationCalls();
+    auto query = std::find_if(calls.begin(), calls.end(),
+                              [](const std::string& c) { return c.rfind("wglChoosePixelFormatARB", 0) == 0; });
+    ASSERT_NE(query, calls.end());
+    EXPECT_EQ(std::vector<std::string>(query + 1, calls.end()),
+              (std::vector<std::string>{"wglDeleteContext(rc1)", "ReleaseDC(hwnd1, hdc1)", "DestroyWindow(hwnd1)"}));
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(window.created());
+    EXPECT_EQ(window.hwnd, nullptr);
+    EXPECT_EQ(window.hdc, nullptr);
+    EXPECT_EQ(window.hglrc, nullptr);
+    EXPECT_TRUE(window.pixelFormatChosen);
+    EXPECT_TRUE(fake.liveWindows().empty());
+}
+
+TEST_F(GLWindowTest, CreateAfterAFailedLoadLoadsTheLibrariesFirst) {
+    const std::vector<std::string> names = glLibraryNames;
+    // Earlier tests used GLX on a live display, which keeps hooks into the
+    // OpenGL library: it must stay mapped while the loader lets it go.
+    static void* const pinned = dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE);
+    ASSERT_NE(pinned, nullptr);
+    zq::brenn::detail::resetOpenGLLoading();
+    // The fakes fill the WGL table again, so it counts as complete.
+    zq::brenn::wglCreateContext = &fakeCreateContext;
+    zq::brenn::wglMakeCurrent = &fakeMakeCurrent;
+    zq::brenn::wglDeleteContext = &fakeDeleteContext;
+    zq::brenn::wglSetPixelFormat = &fakeSetPixelFormat;
+    zq::brenn::wglGetProcAddress = &fakeGetProcAddress;
+    glLibraryNames = {"libzq-no-such-gl.so.1"};
+    {
+        GLWindow window;
+        try {
+            createCapturingOutput(window);
+            ADD_FAILURE() << "create must fail";
+        } catch (const zq::core::Exception& e) {
+            EXPECT_EQ(e.message().rfind("OpenGL library not found. Tried [\"libzq-no-such-gl.so.1\"] in [", 0), 0u);
+        }
+        EXPECT_EQ(window.hwnd, nullptr);
+        EXPECT_TRUE(fake.liveWindows().empty());
+        EXPECT_TRUE(window.getGL().handle) << "the GL value, once made, stays";
+        glLibraryNames = names;
+        createCapturingOutput(window);
+        EXPECT_TRUE(window.created());
+        EXPECT_FALSE(openGLLibraryPath().empty());
+        EXPECT_FALSE(openGLULibraryPath().empty());
+        window.destroy();
+    }
+    zq::brenn::detail::resetOpenGLLoading();
+    zq::brenn::loadOpenGL();
 }
 
 TEST_F(GLWindowTest, TheReportKeepsItsFormWhenTheTextIsMissing) {
