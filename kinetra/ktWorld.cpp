@@ -479,6 +479,12 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
         sub.warmStarting = false;
         island.solveTOI(sub);
 
+        // The island's contacts are released first: a body that freezes
+        // below loses its proxies, and with them these contacts.
+        for (int32_t i = 0; i < island.contactCount; ++i) {
+            island.contacts[static_cast<size_t>(i)]->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
+        }
+        for (int32_t i = 0; i < island.jointCount; ++i) island.joints[static_cast<size_t>(i)]->setIslandFlag(false);
         for (int32_t i = 0; i < island.bodyCount; ++i) {
             ktBody* b = island.bodies[static_cast<size_t>(i)];
             b->flags &= ~ktBody::islandFlag;
@@ -486,10 +492,6 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
             reportOutOfBounds(b);
             for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) ce->contact->flags &= ~ktContact::toiFlag;
         }
-        for (int32_t i = 0; i < island.contactCount; ++i) {
-            island.contacts[static_cast<size_t>(i)]->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
-        }
-        for (int32_t i = 0; i < island.jointCount; ++i) island.joints[static_cast<size_t>(i)]->setIslandFlag(false);
 
         broadPhase->commit();
     }
