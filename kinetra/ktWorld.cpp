@@ -265,8 +265,9 @@ void ktWorld::addFluidParticle(ktShape* shape) {
     if (!fluidSimulation) fluidSimulation = std::make_unique<ktSPHSimulation>(this);
     auto* particle = dynamic_cast<ktFluidParticle*>(shape);
     if (!particle || particle->getType() != fluidParticleShape) throw zq::core::Exception("Invalid shape type");
-    ownedParticles_.push_back(particle);
+    // A particle the broad phase refuses stays the caller's.
     fluidSimulation->addParticle(particle);
+    ownedParticles_.push_back(particle);
 }
 
 std::vector<ktFluidParticle*> ktWorld::getFluidParticles() const {
