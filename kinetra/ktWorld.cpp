@@ -214,7 +214,8 @@ void ktWorld::validate() { broadPhase->validate(); }
 std::vector<ktShape*> ktWorld::queryShapes(const ktAABB& box, int32_t maxCount) const {
     std::vector<ktShape*> shapes;
     if (maxCount <= 0) return shapes;
-    for (void* userData : broadPhase->query(box, maxCount)) {
+    // No query finds more than every proxy; a larger count only costs memory.
+    for (void* userData : broadPhase->query(box, std::min(maxCount, maxProxies))) {
         if (!userData) break;
         shapes.push_back(static_cast<ktShape*>(userData));
     }

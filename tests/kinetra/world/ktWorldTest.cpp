@@ -209,6 +209,8 @@ TEST(ktWorld, RaycastReportsWhatTheSegmentHitsNearestFirst) {
     EXPECT_EQ(inBox.size(), 2u);
     EXPECT_EQ(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 1).size(), 1u);
     EXPECT_TRUE(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 0).empty());
+    // Asking for any number of shapes finds the same ones.
+    EXPECT_EQ(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), INT32_MAX), inBox);
 
     ktSegment miss{ktVec2(0.0f, -3.0f), ktVec2(10.0f, -3.0f)};
     EXPECT_EQ(world->raycastOne(miss, lambda, normal, true, nullptr), nullptr);
