@@ -214,7 +214,8 @@ void ktWorld::validate() { broadPhase->validate(); }
 std::vector<ktShape*> ktWorld::queryShapes(const ktAABB& box, int32_t maxCount) const {
     std::vector<ktShape*> shapes;
     if (maxCount <= 0) return shapes;
-    for (void* userData : broadPhase->query(box, maxCount)) {
+    // No query finds more than every proxy; a larger count only costs memory.
+    for (void* userData : broadPhase->query(box, std::min(maxCount, maxProxies))) {
         if (!userData) break;
         shapes.push_back(static_cast<ktShape*>(userData));
     }
@@ -265,8 +266,9 @@ void ktWorld::addFluidParticle(ktShape* shape) {
     if (!fluidSimulation) fluidSimulation = std::make_unique<ktSPHSimulation>(this);
     auto* particle = dynamic_cast<ktFluidParticle*>(shape);
     if (!particle || particle->getType() != fluidParticleShape) throw zq::core::Exception("Invalid shape type");
-    ownedParticles_.push_back(particle);
+    // A particle the broad phase refuses stays the caller's.
     fluidSimulation->addParticle(particle);
+    ownedParticles_.push_back(particle);
 }
 
 std::vector<ktFluidParticle*> ktWorld::getFluidParticles() const {
@@ -479,6 +481,12 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
         sub.warmStarting = false;
         island.solveTOI(sub);
 
+        // The island's contacts are released first: a body that freezes
+        // below loses its proxies, and with them these contacts.
+        for (int32_t i = 0; i < island.contactCount; ++i) {
+            island.contacts[static_cast<size_t>(i)]->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
+        }
+        for (int32_t i = 0; i < island.jointCount; ++i) island.joints[static_cast<size_t>(i)]->setIslandFlag(false);
         for (int32_t i = 0; i < island.bodyCount; ++i) {
             ktBody* b = island.bodies[static_cast<size_t>(i)];
             b->flags &= ~ktBody::islandFlag;
@@ -486,10 +494,6 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
             reportOutOfBounds(b);
             for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) ce->contact->flags &= ~ktContact::toiFlag;
         }
-        for (int32_t i = 0; i < island.contactCount; ++i) {
-            island.contacts[static_cast<size_t>(i)]->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
-        }
-        for (int32_t i = 0; i < island.jointCount; ++i) island.joints[static_cast<size_t>(i)]->setIslandFlag(false);
 
         broadPhase->commit();
     }

@@ -80,7 +80,8 @@ public:
                         const ktShape* userData);
 
     // The world takes ownership of the particle; throws "Invalid shape type"
-    // for a shape that is no fluid particle (which then stays the caller's).
+    // for a shape that is no fluid particle, and passes on the broad phase's
+    // refusal of its proxy (the shape then stays the caller's).
     void addFluidParticle(ktShape* particle);
     std::vector<ktFluidParticle*> getFluidParticles() const;
 

@@ -1,6 +1,7 @@
 #include "kinetra/dynamics/ktBody.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "kinetra/collision/nbody/ktBroadPhase.hpp"
 #include "kinetra/collision/shapes/ktEdge.hpp"
@@ -54,11 +55,18 @@ ktBody::~ktBody() {
 }
 
 void ktBody::attachShape(ktShape* shape) {
+    // The proxy comes first: when the broad phase refuses it (no free proxy,
+    // a broken box) the body stays as it was. Its new pairs read the body.
+    shape->body = this;
+    try {
+        shape->createProxy(world->broadPhase.get(), transform);
+    } catch (...) {
+        shape->body = nullptr;
+        throw;
+    }
     shape->next = shapeList;
     shapeList = shape;
     ++shapeCount;
-    shape->body = this;
-    shape->createProxy(world->broadPhase.get(), transform);
     shape->computeSweepRadius(sweep.localCenter);
 }
 
@@ -71,7 +79,12 @@ ktShape* ktBody::createShape(const ktShapeDef& def) {
         return createEdgeChain(*edgeDef);
     }
     ktShape* shape = ktShape::create(def);
-    attachShape(shape);
+    try {
+        attachShape(shape);
+    } catch (...) {
+        delete shape;
+        throw;
+    }
     return shape;
 }
 
@@ -85,9 +98,18 @@ ktShape* ktBody::createEdgeChain(const ktEdgeDef& def) {
     ktEdge* first = nullptr;
     ktEdge* previous = nullptr;
     float angle = 0.0f;
+    std::vector<ktEdge*> created;
     for (size_t i = def.isLoop ? 0 : 1; i < n; ++i) {
         ktEdge* edge = new ktEdge(start, vertices[i], def);
-        attachShape(edge);
+        try {
+            attachShape(edge);
+        } catch (...) {
+            // A refused edge takes the whole chain back with it.
+            delete edge;
+            for (ktEdge* e : created) destroyShape(e);
+            throw;
+        }
+        created.push_back(edge);
         if (!first) {
             first = edge;
             angle = std::atan2(edge->direction.y, edge->direction.x);

@@ -10,13 +10,15 @@ namespace kinetra {
 ktSPHSimulation::ktSPHSimulation(ktWorld* w) : world(w) {}
 
 void ktSPHSimulation::addParticle(ktFluidParticle* particle) {
-    particle->id = nextId++;
+    particle->id = nextId;
     particle->neighbours[particle->id] = particle;
-    particles.push_back(particle);
     // Entering the broad phase finds the neighbours, whose boxes overlap.
+    // When the broad phase refuses the proxy the particle is not added.
     if (world && world->getBroadPhase() && particle->proxyId == nullProxy) {
         particle->createProxy(world->getBroadPhase(), ktTransform());
     }
+    ++nextId;
+    particles.push_back(particle);
 }
 
 void ktSPHSimulation::removeParticle(ktFluidParticle* particle) {

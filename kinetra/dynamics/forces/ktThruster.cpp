@@ -9,7 +9,7 @@ namespace kinetra {
 ktThruster::ktThruster(ktBody* b, const ktVec2& f, const ktVec2& p) : ktForceGenerator(b), force(f), point(p) {}
 
 void ktThruster::setThrusting(bool on) {
-    if (on && body->isSleeping()) body->wakeUp();
+    if (on && body && body->isSleeping()) body->wakeUp();
     thrusting = on;
 }
 

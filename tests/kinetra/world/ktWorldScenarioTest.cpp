@@ -315,3 +315,32 @@ TEST(ktWorldScenario, DistanceJointKeepsAPendulumOnItsCircle) {
 
 } // namespace
 } // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+TEST(ktWorldScenario, ImpactBeyondTheWorldBoxFreezesItsBodiesCleanly) {
+    // A bullet catches up with a box after both have left the world box, so
+    // the continuous pass freezes them, which ends their contact while the
+    // impact's island still lists it. (Run under AddressSanitizer.)
+    auto world = makeWorld(ktVec2(), false, 10.0f);
+    CountingBoundaryListener listener;
+    world->setBoundaryListener(&listener);
+    ktBody* box = addBox(*world, ktVec2(9.9f, 0.0f), 0.2f, 0.2f);
+    box->linearVelocity = ktVec2(60.0f, 0.0f);
+    ktBodyDef def;
+    def.isBullet = true;
+    ktBody* bullet = addCircle(*world, ktVec2(8.0f, 0.0f), 0.1f, 1.0f, 0.6f, 0.0f, def);
+    bullet->linearVelocity = ktVec2(200.0f, 0.0f);
+    run(*world, 1);
+    EXPECT_EQ(listener.reported.size(), 2u);
+    EXPECT_TRUE(box->isFrozen());
+    EXPECT_TRUE(bullet->isFrozen());
+    EXPECT_EQ(world->getContactCount(), 0);
+    EXPECT_EQ(world->getProxyCount(), 0);
+    run(*world, 2);
+    EXPECT_EQ(listener.reported.size(), 2u);
+}
+
+} // namespace
+} // namespace kinetra

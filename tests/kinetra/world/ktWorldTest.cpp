@@ -209,6 +209,8 @@ TEST(ktWorld, RaycastReportsWhatTheSegmentHitsNearestFirst) {
     EXPECT_EQ(inBox.size(), 2u);
     EXPECT_EQ(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 1).size(), 1u);
     EXPECT_TRUE(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), 0).empty());
+    // Asking for any number of shapes finds the same ones.
+    EXPECT_EQ(world->queryShapes(ktAABB(ktVec2(1.0f, -1.0f), ktVec2(7.0f, 1.0f)), INT32_MAX), inBox);
 
     ktSegment miss{ktVec2(0.0f, -3.0f), ktVec2(10.0f, -3.0f)};
     EXPECT_EQ(world->raycastOne(miss, lambda, normal, true, nullptr), nullptr);
@@ -273,6 +275,40 @@ TEST(ktWorld, DestroyBodyRemovesEveryGeneratorActingOnIt) {
     EXPECT_FALSE(world->removeForceGenerator(keep));
     EXPECT_EQ(b->forceGenerator, nullptr);
     delete keep;  // handed back to the caller
+}
+
+} // namespace
+} // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+TEST(ktWorld, RefusedProxyLeavesBodiesAndFluidAsTheyWere) {
+    // Fill the broad phase with particles far apart, leaving one proxy free.
+    auto world = makeWorld(ktVec2(), false);
+    ktBody* body = world->createBody(ktBodyDef());
+    for (int i = 0; i + 1 < maxProxies; ++i) {
+        const ktVec2 at(-150.0f + 3.0f * static_cast<float>(i % 100), -150.0f + 3.0f * static_cast<float>(i / 100));
+        world->addFluidParticle(new ktFluidParticle(at, 1.0f, 0.1f));
+    }
+    ASSERT_EQ(world->getProxyCount(), maxProxies - 1);
+
+    // A chain of two edges gets its first proxy, not its second: no edge stays.
+    ktEdgeDef chain;
+    chain.isLoop = false;
+    chain.vertices = {ktVec2(170.0f, 0.0f), ktVec2(180.0f, 0.0f), ktVec2(180.0f, 10.0f)};
+    EXPECT_THROW(body->createShape(chain), zq::core::Exception);
+    EXPECT_EQ(body->getShapeCount(), 0);
+    EXPECT_EQ(body->getShapeList(), nullptr);
+    EXPECT_EQ(world->getProxyCount(), maxProxies - 1);
+
+    world->addFluidParticle(new ktFluidParticle(ktVec2(170.0f, 170.0f), 1.0f, 0.1f));
+    EXPECT_THROW(body->createShape(ktCircleDef(1.0f, 0.5f)), zq::core::Exception);
+    EXPECT_EQ(body->getShapeCount(), 0);
+    auto refused = std::make_unique<ktFluidParticle>(ktVec2(175.0f, 175.0f), 1.0f, 0.1f);
+    EXPECT_THROW(world->addFluidParticle(refused.get()), zq::core::Exception);  // stays the caller's
+    EXPECT_EQ(world->getFluidParticles().size(), static_cast<size_t>(maxProxies));
+    run(*world, 1);
 }
 
 } // namespace

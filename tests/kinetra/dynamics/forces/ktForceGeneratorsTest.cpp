@@ -196,6 +196,10 @@ TEST_F(ForcesTest, GeneratorsWithoutTheirBodiesStayInactive) {
     EXPECT_FALSE(orphan.active);
     EXPECT_FALSE(lost.active);
     EXPECT_FALSE(halfTied.active);
+    ktThruster idle(nullptr, ktVec2(1, 0), ktVec2());
+    idle.setThrusting(true);
+    EXPECT_TRUE(idle.isThrusting());
+    EXPECT_FALSE(idle.active);
     EXPECT_FALSE(orphan.actsOn(nullptr));
     EXPECT_TRUE(halfTied.actsOn(b));
 }
