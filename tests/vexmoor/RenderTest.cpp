@@ -107,6 +107,14 @@ protected:
         return false;
     }
 
+    bool anyPixelOf(float r, float g, float b) const {
+        const std::vector<std::uint8_t> pixels = context.readPixels();
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            if (near({pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]}, r, g, b))
+                return true;
+        return false;
+    }
+
     // Runs draw in feedback mode and sorts the primitives it produced.
     template <typename Draw>
     Primitives primitivesOf(Draw draw, bool ownCamera = true) {
@@ -235,6 +243,52 @@ TEST_F(RenderTest, ProxyBoxesOnlyWhenSwitchedOn) {
     game.onKeyboard(space);
     frame({0, 0}, 10);
     EXPECT_FALSE(anyWhitePixel());
+}
+
+// The colours of what a frame draws only on request: the core outline, the
+// broad-phase pairs, bungees, and plain springs in the current (joint) colour.
+TEST_F(RenderTest, ColoursOfTheOptionalDrawing) {
+    const DrawColor core{0.9f, 0.6f, 0.6f}, pair{0.9f, 0.9f, 0.3f}, bungee{0.5f, 0.5f, 0.0f}, joint{0, 0, 1};
+
+    settings.drawCoreShapes = true;
+    frame({7, 0}, 50); // 25 pixels per unit: the core rim at x = 6.96 on column 99
+    EXPECT_TRUE(colourAround(99, 75, core.r, core.g, core.b));
+    settings.drawCoreShapes = false;
+    frame({7, 0}, 50);
+    EXPECT_FALSE(anyPixelOf(core.r, core.g, core.b));
+
+    game.ship1->body->setTransform({20.5f, 15.0f}, 0.3f); // over the Pelloth
+    frame({20, 15}, 10);
+    EXPECT_FALSE(anyPixelOf(pair.r, pair.g, pair.b));
+    settings.drawPairs = true;
+    frame({20, 15}, 10);
+    EXPECT_TRUE(anyPixelOf(pair.r, pair.g, pair.b));
+    settings.drawPairs = false;
+    game.ship1->body->setTransform({30.0f, 5.0f}, 0.0f);
+
+    // From the Drevak at (30, 5) to (0, 20), through (15, 12.5).
+    settings.drawForceGenerators = true;
+    game.world->addForceGenerator(new kinetra::ktSpring1(game.ship1->body, {0, 20}, {0, 0}, 1, 1, 0));
+    frame({15, 12}, 10);
+    EXPECT_TRUE(anyPixelOf(joint.r, joint.g, joint.b));
+    EXPECT_FALSE(anyPixelOf(bungee.r, bungee.g, bungee.b));
+    game.world->addForceGenerator(new kinetra::ktBungee1(game.ship1->body, {0, 20}, {0, 0}, 1, 1, 0));
+    frame({15, 12}, 10);
+    EXPECT_TRUE(anyPixelOf(bungee.r, bungee.g, bungee.b));
+}
+
+// The transform's axes: 0.4 units of red along x, then of green along y.
+TEST_F(RenderTest, TransformAxes) {
+    frame({0, 0}, 50); // 25 pixels per unit
+    kinetra::ktTransform xf;
+    xf.set({1, 1}, 0.0f);
+    game.drawTransform(gl, xf);
+    EXPECT_FALSE(gl.handle->insideBeginEnd);
+    // From (125, 100): red to (135, 100), green to (125, 110).
+    EXPECT_TRUE(colourAround(131, 100, 1, 0, 0));
+    EXPECT_TRUE(colourAround(125, 106, 0, 1, 0));
+    EXPECT_FALSE(colourAround(125, 113, 0, 1, 0));
+    EXPECT_FALSE(colourAround(138, 100, 1, 0, 0));
 }
 
 // A frame of the whole arena: the planet, the nine hull polygons, the world
