@@ -135,6 +135,8 @@ TEST_F(KestrumTest, HullExtentsAndMasses) {
                 upper = kinetra::ktMax(upper, v);
             }
             EXPECT_GT(polygonArea(local), 0.0f); // counter-clockwise
+            EXPECT_EQ(shape->friction, 1.0f);
+            EXPECT_EQ(shape->restitution, 0.0f);
             if (shape->density == 5.0f) {
                 massiveArea += polygonArea(local);
                 ++massive;

@@ -29,6 +29,11 @@
 #include "zq/core/Exception.hpp"
 #include "zq/input/Input.hpp"
 
+// Mesa's software rasteriser keeps the buffers it allocates for feedback mode
+// after its context is destroyed; the leak checker of sanitizer builds is told
+// to ignore allocations made inside that driver.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
 namespace vexmoor {
 namespace {
 
