@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,71 @@ TEST_F(RenderTest, ColoursOfTheOptionalDrawing) {
     game.world->addForceGenerator(new kinetra::ktBungee1(game.ship1->body, {0, 20}, {0, 0}, 1, 1, 0));
     frame({15, 12}, 10);
     EXPECT_TRUE(anyPixelOf(bungee.r, bungee.g, bungee.b));
+}
+
+// A frame draws the shapes, then the joints, the force generators, the pairs,
+// the world box and last the proxy boxes: the colours of its primitives, as
+// feedback mode records them, come in that order.
+TEST_F(RenderTest, DrawingOrder) {
+    kinetra::ktBody* b1 = game.ship1->body;
+    kinetra::ktBody* b2 = game.ship2->body;
+    b1->setTransform({20.5f, 15.0f}, 0.3f); // over the Pelloth: broad-phase pairs
+    kinetra::ktDistanceJointDef joint;
+    joint.type = kinetra::distanceJoint;
+    joint.body1 = b1;
+    joint.body2 = b2;
+    joint.length = 1;
+    joint.frequencyHz = 0;
+    joint.dampingRatio = 0;
+    ASSERT_NE(game.world->createJoint(joint), nullptr);
+    game.world->addForceGenerator(new kinetra::ktBungee1(b1, {0, 20}, {0, 0}, 1, 1, 0));
+    settings.drawForceGenerators = settings.drawPairs = settings.drawProxyBoxes = true;
+    game.viewCenter = vec2(0, 0);
+    game.zoom = 0.4f;
+
+    constexpr GLenum feedback3DColor = 0x0602;
+    constexpr int vertexFloats = 7; // x, y, z, r, g, b, a
+    std::vector<GLfloat> buffer(1 << 18);
+    gl.FeedbackBuffer(static_cast<GLsizei>(buffer.size()), feedback3DColor, buffer.data());
+    gl.RenderMode(GL_FEEDBACK);
+    game.drawFrame(vec2i(width, height), gl);
+    const GLint used = gl.RenderMode(GL_RENDER);
+    ASSERT_GT(used, 0);
+
+    struct Kind {
+        const char* name;
+        float r, g, b;
+    };
+    const Kind kinds[] = {{"joint", 0, 0, 1},       {"bungee", 0.5f, 0.5f, 0},   {"pair", 0.9f, 0.9f, 0.3f},
+                          {"world box", 0.3f, 0.9f, 0.9f}, {"proxy", 1, 1, 1}};
+    const auto kindOf = [&](const GLfloat* v) -> std::string {
+        for (const Kind& k : kinds)
+            if (std::fabs(v[3] - k.r) < 1e-3f && std::fabs(v[4] - k.g) < 1e-3f && std::fabs(v[5] - k.b) < 1e-3f)
+                return k.name;
+        return "shape";
+    };
+    std::vector<std::string> order;
+    for (GLint i = 0; i < used;) {
+        const float token = buffer[static_cast<std::size_t>(i++)];
+        int vertices = 0;
+        if (token == lineToken || token == lineResetToken)
+            vertices = 2;
+        else if (token == polygonToken)
+            vertices = static_cast<int>(buffer[static_cast<std::size_t>(i++)]);
+        else if (token == pointToken)
+            vertices = 1;
+        else if (token == passThroughToken) {
+            ++i;
+            continue;
+        } else {
+            FAIL() << "unexpected feedback token " << token;
+        }
+        const std::string kind = kindOf(&buffer[static_cast<std::size_t>(i)]);
+        if (order.empty() || order.back() != kind)
+            order.push_back(kind);
+        i += vertices * vertexFloats;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"shape", "joint", "bungee", "pair", "world box", "proxy"}));
 }
 
 // The transform's axes: 0.4 units of red along x, then of green along y.
