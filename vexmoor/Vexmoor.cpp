@@ -1,5 +1,6 @@
 #include "vexmoor/Vexmoor.hpp"
 
+#include "kinetra/kinetra.hpp"
 #include "vexmoor/utilities.hpp"
 #include "zq/brenn/Brenn.hpp"
 #include "zq/core/Modules.hpp"
@@ -7,6 +8,7 @@
 namespace vexmoor {
 
 void initVexmoor() {
+    kinetra::initKinetra();
     zq::brenn::initBrenn();
     zq::core::initModule("vexmoor.utilities", seedRandomFromClock);
 }

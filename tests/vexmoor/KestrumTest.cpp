@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "GameFixture.hpp"
 #include "kinetra/collision/shapes/ktCircle.hpp"
 #include "kinetra/collision/shapes/ktPolygon.hpp"
+#include "kinetra/dynamics/forces/ktAttractor.hpp"
 #include "zq/input/Input.hpp"
 
 namespace vexmoor {
@@ -53,6 +55,11 @@ TEST_F(KestrumTest, ArenaAfterConstruction) {
 
     EXPECT_EQ(game.ship1->body->getPosition(), ktVec2(30, 5));
     EXPECT_EQ(game.ship1->body->getAngle(), 0.0f);
+    // The Pelloth is turned about its centre of mass from where its definition
+    // placed it: origin (20, 15) at a quarter turn.
+    const ktVec2 center2 = ktVec2(20, 15) + rotated(game.ship2->body->getLocalCenter(), 1.5707964f);
+    EXPECT_NEAR(game.ship2->body->getWorldCenter().x, center2.x, 1e-4f);
+    EXPECT_NEAR(game.ship2->body->getWorldCenter().y, center2.y, 1e-4f);
     EXPECT_FLOAT_EQ(game.ship2->body->getAngle(), 0.7853982f);
     EXPECT_EQ(game.ship1->shapes.size(), 6u);
     EXPECT_EQ(game.ship2->shapes.size(), 3u);
@@ -70,6 +77,8 @@ TEST_F(KestrumTest, ArenaAfterConstruction) {
     ASSERT_EQ(planet->getShapeList()->getType(), kinetra::circleShape);
     const auto* circle = static_cast<const kinetra::ktCircle*>(planet->getShapeList());
     EXPECT_EQ(circle->getRadius(), 7.0f);
+    EXPECT_EQ(circle->getLocalPosition(), ktVec2(0, 0));
+    EXPECT_EQ(circle->density, 7.5f);
     EXPECT_EQ(circle->friction, 1.0f);
     EXPECT_FLOAT_EQ(circle->restitution, 0.1f);
 }
@@ -99,6 +108,67 @@ TEST_F(KestrumTest, TheNoseOfTheDrevakAddsNoMass) {
     }
     EXPECT_EQ(polygons, 5);
     EXPECT_NEAR(game.ship1->body->getMass(), massOfTheRest, 1e-3f * massOfTheRest);
+}
+
+// Each hull at its scale, its mass from the polygons of density 5.0 only.
+TEST_F(KestrumTest, HullExtentsAndMasses) {
+    struct Case {
+        Ship* ship;
+        ktVec2 lower, upper; // body-local extent of the hull
+        int massive;         // polygons of density 5.0; the others have 0
+    };
+    const Case cases[] = {
+        {game.ship1.get(), {-1.75f, -1.75f}, {1.8375f, 1.575f}, 5},
+        {game.ship2.get(), {-1.75f, -1.575f}, {1.75f, 1.575f}, 3},
+    };
+    for (const Case& c : cases) {
+        ktVec2 lower(1e9f, 1e9f), upper(-1e9f, -1e9f);
+        float massiveArea = 0.0f;
+        int massive = 0;
+        for (kinetra::ktShape* shape : c.ship->shapes) {
+            const auto* polygon = static_cast<const kinetra::ktPolygon*>(shape);
+            std::vector<kinetra::ktVec2> local;
+            for (kinetra::ktVec2 v : polygon->computeWorldVertices())
+                local.push_back(c.ship->body->getLocalPoint(v));
+            for (kinetra::ktVec2 v : local) {
+                lower = kinetra::ktMin(lower, v);
+                upper = kinetra::ktMax(upper, v);
+            }
+            EXPECT_GT(polygonArea(local), 0.0f); // counter-clockwise
+            EXPECT_EQ(shape->friction, 1.0f);
+            EXPECT_EQ(shape->restitution, 0.0f);
+            if (shape->density == 5.0f) {
+                massiveArea += polygonArea(local);
+                ++massive;
+            } else {
+                EXPECT_EQ(shape->density, 0.0f);
+            }
+        }
+        EXPECT_EQ(massive, c.massive);
+        EXPECT_NEAR(lower.x, c.lower.x, 1e-4f);
+        EXPECT_NEAR(lower.y, c.lower.y, 1e-4f);
+        EXPECT_NEAR(upper.x, c.upper.x, 1e-4f);
+        EXPECT_NEAR(upper.y, c.upper.y, 1e-4f);
+        EXPECT_NEAR(c.ship->body->getMass(), 5.0f * massiveArea, 1e-3f * massiveArea);
+    }
+}
+
+// One attractor per ship, pulling towards the planet's centre.
+TEST_F(KestrumTest, EachShipHasItsPlanetAttractor) {
+    std::vector<const kinetra::ktBody*> pulled;
+    for (kinetra::ktForceGenerator* generator : game.world->getForceGenerators()) {
+        const auto* attractor = dynamic_cast<const kinetra::ktAttractor*>(generator);
+        ASSERT_NE(attractor, nullptr);
+        EXPECT_EQ(attractor->centre, ktVec2(0, 0));
+        EXPECT_EQ(attractor->strength, 4.0f);
+        EXPECT_EQ(attractor->minRadius, 0.1f);
+        EXPECT_EQ(attractor->maxRadius, 10.0f);
+        pulled.push_back(attractor->body);
+    }
+    std::sort(pulled.begin(), pulled.end());
+    std::vector<const kinetra::ktBody*> ships{game.ship1->body, game.ship2->body};
+    std::sort(ships.begin(), ships.end());
+    EXPECT_EQ(pulled, ships);
 }
 
 TEST_F(KestrumTest, ThrustFollowsTheNoseAndTurnsAddTorqueOnly) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@
 #include "zq/brenn/OpenGL.hpp"
 #include "zq/core/Exception.hpp"
 #include "zq/input/Input.hpp"
+
+// Mesa's software rasteriser keeps the buffers it allocates for feedback mode
+// after its context is destroyed; the leak checker of sanitizer builds is told
+// to ignore allocations made inside that driver.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
 
 namespace vexmoor {
 namespace {
@@ -103,6 +109,14 @@ protected:
         const std::vector<std::uint8_t> pixels = context.readPixels();
         for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
             if (pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255)
+                return true;
+        return false;
+    }
+
+    bool anyPixelOf(float r, float g, float b) const {
+        const std::vector<std::uint8_t> pixels = context.readPixels();
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            if (near({pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]}, r, g, b))
                 return true;
         return false;
     }
@@ -235,6 +249,117 @@ TEST_F(RenderTest, ProxyBoxesOnlyWhenSwitchedOn) {
     game.onKeyboard(space);
     frame({0, 0}, 10);
     EXPECT_FALSE(anyWhitePixel());
+}
+
+// The colours of what a frame draws only on request: the core outline, the
+// broad-phase pairs, bungees, and plain springs in the current (joint) colour.
+TEST_F(RenderTest, ColoursOfTheOptionalDrawing) {
+    const DrawColor core{0.9f, 0.6f, 0.6f}, pair{0.9f, 0.9f, 0.3f}, bungee{0.5f, 0.5f, 0.0f}, joint{0, 0, 1};
+
+    settings.drawCoreShapes = true;
+    frame({7, 0}, 50); // 25 pixels per unit: the core rim at x = 6.96 on column 99
+    EXPECT_TRUE(colourAround(99, 75, core.r, core.g, core.b));
+    settings.drawCoreShapes = false;
+    frame({7, 0}, 50);
+    EXPECT_FALSE(anyPixelOf(core.r, core.g, core.b));
+
+    game.ship1->body->setTransform({20.5f, 15.0f}, 0.3f); // over the Pelloth
+    frame({20, 15}, 10);
+    EXPECT_FALSE(anyPixelOf(pair.r, pair.g, pair.b));
+    settings.drawPairs = true;
+    frame({20, 15}, 10);
+    EXPECT_TRUE(anyPixelOf(pair.r, pair.g, pair.b));
+    settings.drawPairs = false;
+    game.ship1->body->setTransform({30.0f, 5.0f}, 0.0f);
+
+    // From the Drevak at (30, 5) to (0, 20), through (15, 12.5).
+    settings.drawForceGenerators = true;
+    game.world->addForceGenerator(new kinetra::ktSpring1(game.ship1->body, {0, 20}, {0, 0}, 1, 1, 0));
+    frame({15, 12}, 10);
+    EXPECT_TRUE(anyPixelOf(joint.r, joint.g, joint.b));
+    EXPECT_FALSE(anyPixelOf(bungee.r, bungee.g, bungee.b));
+    game.world->addForceGenerator(new kinetra::ktBungee1(game.ship1->body, {0, 20}, {0, 0}, 1, 1, 0));
+    frame({15, 12}, 10);
+    EXPECT_TRUE(anyPixelOf(bungee.r, bungee.g, bungee.b));
+}
+
+// A frame draws the shapes, then the joints, the force generators, the pairs,
+// the world box and last the proxy boxes: the colours of its primitives, as
+// feedback mode records them, come in that order.
+TEST_F(RenderTest, DrawingOrder) {
+    kinetra::ktBody* b1 = game.ship1->body;
+    kinetra::ktBody* b2 = game.ship2->body;
+    b1->setTransform({20.5f, 15.0f}, 0.3f); // over the Pelloth: broad-phase pairs
+    kinetra::ktDistanceJointDef joint;
+    joint.type = kinetra::distanceJoint;
+    joint.body1 = b1;
+    joint.body2 = b2;
+    joint.length = 1;
+    joint.frequencyHz = 0;
+    joint.dampingRatio = 0;
+    ASSERT_NE(game.world->createJoint(joint), nullptr);
+    game.world->addForceGenerator(new kinetra::ktBungee1(b1, {0, 20}, {0, 0}, 1, 1, 0));
+    settings.drawForceGenerators = settings.drawPairs = settings.drawProxyBoxes = true;
+    game.viewCenter = vec2(0, 0);
+    game.zoom = 0.4f;
+
+    constexpr GLenum feedback3DColor = 0x0602;
+    constexpr int vertexFloats = 7; // x, y, z, r, g, b, a
+    std::vector<GLfloat> buffer(1 << 18);
+    gl.FeedbackBuffer(static_cast<GLsizei>(buffer.size()), feedback3DColor, buffer.data());
+    gl.RenderMode(GL_FEEDBACK);
+    game.drawFrame(vec2i(width, height), gl);
+    const GLint used = gl.RenderMode(GL_RENDER);
+    ASSERT_GT(used, 0);
+
+    struct Kind {
+        const char* name;
+        float r, g, b;
+    };
+    const Kind kinds[] = {{"joint", 0, 0, 1},       {"bungee", 0.5f, 0.5f, 0},   {"pair", 0.9f, 0.9f, 0.3f},
+                          {"world box", 0.3f, 0.9f, 0.9f}, {"proxy", 1, 1, 1}};
+    const auto kindOf = [&](const GLfloat* v) -> std::string {
+        for (const Kind& k : kinds)
+            if (std::fabs(v[3] - k.r) < 1e-3f && std::fabs(v[4] - k.g) < 1e-3f && std::fabs(v[5] - k.b) < 1e-3f)
+                return k.name;
+        return "shape";
+    };
+    std::vector<std::string> order;
+    for (GLint i = 0; i < used;) {
+        const float token = buffer[static_cast<std::size_t>(i++)];
+        int vertices = 0;
+        if (token == lineToken || token == lineResetToken)
+            vertices = 2;
+        else if (token == polygonToken)
+            vertices = static_cast<int>(buffer[static_cast<std::size_t>(i++)]);
+        else if (token == pointToken)
+            vertices = 1;
+        else if (token == passThroughToken) {
+            ++i;
+            continue;
+        } else {
+            FAIL() << "unexpected feedback token " << token;
+        }
+        const std::string kind = kindOf(&buffer[static_cast<std::size_t>(i)]);
+        if (order.empty() || order.back() != kind)
+            order.push_back(kind);
+        i += vertices * vertexFloats;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"shape", "joint", "bungee", "pair", "world box", "proxy"}));
+}
+
+// The transform's axes: 0.4 units of red along x, then of green along y.
+TEST_F(RenderTest, TransformAxes) {
+    frame({0, 0}, 50); // 25 pixels per unit
+    kinetra::ktTransform xf;
+    xf.set({1, 1}, 0.0f);
+    game.drawTransform(gl, xf);
+    EXPECT_FALSE(gl.handle->insideBeginEnd);
+    // From (125, 100): red to (135, 100), green to (125, 110).
+    EXPECT_TRUE(colourAround(131, 100, 1, 0, 0));
+    EXPECT_TRUE(colourAround(125, 106, 0, 1, 0));
+    EXPECT_FALSE(colourAround(125, 113, 0, 1, 0));
+    EXPECT_FALSE(colourAround(138, 100, 1, 0, 0));
 }
 
 // A frame of the whole arena: the planet, the nine hull polygons, the world

@@ -117,6 +117,7 @@ TEST(CompareToIntervalTest, Cases) {
 
 TEST(InitVexmoorTest, SeedsTheGeneratorOnce) {
     initVexmoor();
+    EXPECT_TRUE(zq::core::isModuleInitialised("kinetra"));
     EXPECT_TRUE(zq::core::isModuleInitialised("vexmoor.utilities"));
     kiss().seed(0);
     initVexmoor();
