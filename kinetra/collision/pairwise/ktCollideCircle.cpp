@@ -18,11 +18,12 @@ constexpr float maxFloat = std::numeric_limits<float>::max();
 // behind; false as soon as the point is more than radius outside a face.
 bool deepestFace(const ktPolygon* polygon, const ktVec2& local, float radius, float& separation,
                  int32_t& normalIndex) {
-    const std::vector<ktVec2>& vertices = polygon->getVertices();
-    const std::vector<ktVec2>& normals = polygon->getNormals();
+    const std::vector<ktVec2>& vertices = polygon->vertices;
+    const std::vector<ktVec2>& normals = polygon->normals;
+    const int32_t count = polygon->vertexCount;
     separation = -maxFloat;
     normalIndex = 0;
-    for (int32_t i = 0; i < polygon->getVertexCount(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         float s = dot(normals[i], local - vertices[i]);
         if (s > radius) return false;
         if (s > separation) {
@@ -92,8 +93,8 @@ void collidePolygonAndCircle(ktManifold& manifold, const ktPolygon* polygon, con
     int32_t normalIndex;
     if (!deepestFace(polygon, cLocal, r, separation, normalIndex)) return;
 
-    const std::vector<ktVec2>& vertices = polygon->getVertices();
-    const std::vector<ktVec2>& normals = polygon->getNormals();
+    const std::vector<ktVec2>& vertices = polygon->vertices;
+    const std::vector<ktVec2>& normals = polygon->normals;
     ktManifoldPoint& mp = manifold.points[0];
 
     // Centre inside the polygon: push out through the face of least penetration.
@@ -109,7 +110,7 @@ void collidePolygonAndCircle(ktManifold& manifold, const ktPolygon* polygon, con
     }
 
     // Centre outside: the closest feature is the face or one of its ends.
-    int32_t vertexCount = polygon->getVertexCount();
+    int32_t vertexCount = polygon->vertexCount;
     int32_t nextIndex = normalIndex + 1 < vertexCount ? normalIndex + 1 : 0;
     ktVec2 q1 = vertices[normalIndex];
     ktVec2 q2 = vertices[nextIndex];
@@ -160,7 +161,7 @@ bool collidePolygonAndParticle(const ktPolygon* polygon, const ktFluidParticle* 
     float separation;
     int32_t normalIndex;
     if (!deepestFace(polygon, cLocal, 0.0f, separation, normalIndex)) return false;
-    normal = mul(T1.R, polygon->getNormals()[normalIndex]);
+    normal = mul(T1.R, polygon->normals[normalIndex]);
     penetration = separation * normal;
     return true;
 }

@@ -18,30 +18,32 @@ int32_t prevIndex(int32_t i, int32_t count) { return i > 0 ? i - 1 : count - 1; 
 
 float edgeSeparation(const ktPolygon* poly1, const ktTransform& T1, int32_t edge1, const ktPolygon* poly2,
                      const ktTransform& T2) {
-    const std::vector<ktVec2>& vertices1 = poly1->getVertices();
-    const std::vector<ktVec2>& vertices2 = poly2->getVertices();
-    ktVec2 normalWorld = mul(T1.R, poly1->getNormals()[edge1]);
+    // The polygon's own arrays, not its virtual getters: this runs several
+    // times per polygon pair and step.
+    const std::vector<ktVec2>& vertices2 = poly2->vertices;
+    const int32_t count2 = poly2->vertexCount;
+    ktVec2 normalWorld = mul(T1.R, poly1->normals[edge1]);
     ktVec2 normal1 = mulT(T2.R, normalWorld);
 
     int32_t index = 0;
     float minDot = maxFloat;
-    for (int32_t i = 0; i < poly2->getVertexCount(); ++i) {
+    for (int32_t i = 0; i < count2; ++i) {
         float d = dot(vertices2[i], normal1);
         if (d < minDot) {
             minDot = d;
             index = i;
         }
     }
-    return dot(mul(T2, vertices2[index]) - mul(T1, vertices1[edge1]), normalWorld);
+    return dot(mul(T2, vertices2[index]) - mul(T1, poly1->vertices[edge1]), normalWorld);
 }
 
 float findMaxSeparation(int32_t& edgeIndex, const ktPolygon* poly1, const ktTransform& T1, const ktPolygon* poly2,
                         const ktTransform& T2) {
-    const int32_t count1 = poly1->getVertexCount();
-    const std::vector<ktVec2>& normals1 = poly1->getNormals();
+    const int32_t count1 = poly1->vertexCount;
+    const std::vector<ktVec2>& normals1 = poly1->normals;
 
     // Start from the face that points most towards poly2's centroid.
-    ktVec2 d = mul(T2, poly2->getCentroid()) - mul(T1, poly1->getCentroid());
+    ktVec2 d = mul(T2, poly2->centroid) - mul(T1, poly1->centroid);
     ktVec2 dLocal = mulT(T1.R, d);
     int32_t edge = 0;
     float maxDot = -maxFloat;
@@ -97,10 +99,10 @@ float findMaxSeparation(int32_t& edgeIndex, const ktPolygon* poly1, const ktTran
 
 void findIncidentEdge(ktClipVertex c[2], const ktPolygon* poly1, const ktTransform& T1, int32_t edge1,
                       const ktPolygon* poly2, const ktTransform& T2) {
-    const int32_t count2 = poly2->getVertexCount();
-    const std::vector<ktVec2>& vertices2 = poly2->getVertices();
-    const std::vector<ktVec2>& normals2 = poly2->getNormals();
-    ktVec2 normal1 = mulT(T2.R, mul(T1.R, poly1->getNormals()[edge1]));
+    const int32_t count2 = poly2->vertexCount;
+    const std::vector<ktVec2>& vertices2 = poly2->vertices;
+    const std::vector<ktVec2>& normals2 = poly2->normals;
+    ktVec2 normal1 = mulT(T2.R, mul(T1.R, poly1->normals[edge1]));
 
     int32_t index = 0;
     float minDot = maxFloat;
@@ -173,9 +175,9 @@ void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolyg
     ktClipVertex incident[2];
     findIncidentEdge(incident, poly1, T1, edge1, poly2, T2);
 
-    const std::vector<ktVec2>& vertices1 = poly1->getVertices();
+    const std::vector<ktVec2>& vertices1 = poly1->vertices;
     ktVec2 f1 = vertices1[edge1];
-    ktVec2 f2 = vertices1[nextIndex(edge1, poly1->getVertexCount())];
+    ktVec2 f2 = vertices1[nextIndex(edge1, poly1->vertexCount)];
     ktVec2 sideNormal = mul(T1.R, f2 - f1);
     sideNormal.normalize();
     ktVec2 frontNormal = cross(sideNormal, 1.0f);
