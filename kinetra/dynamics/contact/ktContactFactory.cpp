@@ -39,10 +39,7 @@ void ktContactFactory::addType(ktContactCreateFcn createFcn, ktShapeType type1, 
 }
 
 ktContact* ktContactFactory::create(ktShape* shape1, ktShape* shape2) {
-    if (!initialized) {
-        initializeRegisters();
-        initialized = true;
-    }
+    if (!initialized) initializeRegisters();
     ktShapeType type1 = shape1->getType();
     ktShapeType type2 = shape2->getType();
     // A shape of no known type has no contact class.
