@@ -235,9 +235,10 @@ const ktTransform& ktPolygon::bodyTransform() const {
 ktVec2 ktPolygon::getWorldCenter() const { return mul(bodyTransform(), centroid); }
 
 std::vector<ktVec2> ktPolygon::computeWorldVertices() const {
+    const ktTransform& transform = bodyTransform();
     std::vector<ktVec2> world;
     world.reserve(vertices.size());
-    for (const ktVec2& v : vertices) world.push_back(mul(bodyTransform(), v));
+    for (const ktVec2& v : vertices) world.push_back(mul(transform, v));
     return world;
 }
 
