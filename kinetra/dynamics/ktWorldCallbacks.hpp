@@ -74,9 +74,7 @@ struct ktContactResult {
 // Friction of two touching shapes: the geometric mean.
 inline float mixFriction(float friction1, float friction2) { return std::sqrt(friction1 * friction2); }
 // Restitution of two touching shapes: the larger one.
-inline float mixRestitution(float restitution1, float restitution2) {
-    return restitution1 > restitution2 ? restitution1 : restitution2;
-}
+inline float mixRestitution(float restitution1, float restitution2) { return ktMax(restitution1, restitution2); }
 
 class ktContactListener {
 public:
