@@ -409,9 +409,9 @@ void CfgLoader::skipSpace() {
         } else if (c == '/' && peek(1) == '+') {
             advance(2);
             for (int depth = 1; depth > 0;) {
-                char d = atEnd() ? endMark : peek(0);
                 if (atEnd())
                     error("unterminated comment");
+                char d = peek(0);
                 if (d == '/' && peek(1) == '+') {
                     ++depth;
                     advance(2);
