@@ -62,7 +62,7 @@ public:
     // Removes the front item and returns it; its place gets the default value.
     // An empty deque throws IndexOutOfBoundsException and stays unchanged.
     T popFront() {
-        checkIndex(count_ - 1); // wraps to the largest index when empty
+        checkIndex(0);
         T& place = table_[blockOf(start_)][offsetInBlock(start_)]; // an item's block exists
         T item = std::move(place);
         place = zq::utils::defaultValue<T>();

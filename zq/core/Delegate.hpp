@@ -39,17 +39,9 @@ public:
     // those that do (lambdas without captures) only when named explicitly, so
     // that hub calls given one pick the plain-function form.
     template <typename F>
-        requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, Delegate> &&
-                 !std::is_convertible_v<F, void (*)()>)
-    Delegate(F f) : call_(std::make_shared<const std::function<void()>>(std::move(f))) {
-        context_ = call_.get();
-    }
-    template <typename F>
-        requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, Delegate> &&
-                 std::is_convertible_v<F, void (*)()>)
-    explicit Delegate(F f) : call_(std::make_shared<const std::function<void()>>(std::move(f))) {
-        context_ = call_.get();
-    }
+        requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, Delegate>)
+    explicit(std::is_convertible_v<F, void (*)()>) Delegate(F f)
+        : call_(std::make_shared<const std::function<void()>>(std::move(f))), context_(call_.get()) {}
 
     void operator()() const { (*call_)(); }
     explicit operator bool() const { return call_ != nullptr; }

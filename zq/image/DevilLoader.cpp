@@ -120,7 +120,6 @@ std::vector<std::uint8_t> DevilLoader::openFile(const std::string& path) {
 std::shared_ptr<Image> DevilLoader::load(const std::string& path, std::optional<FormatRequest> request) {
     api().ilEnable(IL_ORIGIN_SET);
     api().ilOriginFunc(IL_ORIGIN_LOWER_LEFT); // bottom row first
-    auto image = std::make_shared<Image>();
 
     std::vector<std::uint8_t> bytes = openFile(path);
     if (bytes.empty())
@@ -132,6 +131,7 @@ std::shared_ptr<Image> DevilLoader::load(const std::string& path, std::optional<
     bytes = {};
     if (!decoded)
         throw ImageLoadException(utils::format("Could not decode image '{}'", path));
+    auto image = std::make_shared<Image>();
     image->extraFormat = DataFormat::UnsignedByte;
 
     std::int64_t width = api().ilGetInteger(IL_IMAGE_WIDTH);
@@ -176,7 +176,7 @@ std::shared_ptr<Image> DevilLoader::load(const std::string& path, std::optional<
 
     auto plane = std::make_shared<ImagePlane>();
     auto byteCount = static_cast<std::uint32_t>(width * height * bits / 8);
-    utils::alloc(plane->data, byteCount);
+    utils::alloc(plane->data, byteCount, false); // filled right away
     std::memcpy(plane->data.ptr, pixels, byteCount);
     plane->name = std::make_shared<const std::string>(path);
     plane->width = static_cast<std::int32_t>(width);

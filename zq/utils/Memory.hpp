@@ -87,17 +87,10 @@ template <typename T>
 void append(NativeArray<T>& a, const T& item, std::uint32_t* count = nullptr) {
     T copy = item; // item may live in a's own block
     std::uint32_t i = count ? *count : a.length;
-    std::uint32_t capacity = a.length;
-    if (i >= capacity) {
-        if (count) {
-            realloc(a, capacity == 0 ? 4 : capacity * 2, false);
-            ++*count;
-        } else {
-            realloc(a, i + 1, false);
-        }
-    } else if (count) {
+    if (i >= a.length)
+        realloc(a, !count ? i + 1 : a.length == 0 ? 4 : a.length * 2, false);
+    if (count)
         ++*count;
-    }
     a.ptr[i] = copy;
 }
 

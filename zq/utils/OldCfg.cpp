@@ -17,6 +17,11 @@ namespace zq::utils {
 namespace {
 
 template <typename T>
+T deepCopy(const T& v) {
+    return v;
+}
+
+template <typename T>
 std::unique_ptr<T> deepCopy(const std::unique_ptr<T>& p) {
     return p ? std::make_unique<T>(*p) : nullptr;
 }
@@ -31,31 +36,10 @@ CfgValue& CfgValue::operator=(const CfgValue& other) {
     if (this == &other)
         return *this;
     // Copied aside first: other may live inside this value.
-    CfgValue copy;
-    switch (other.type()) {
-    case FieldType::Str:
-        copy.payload_.emplace<0>(std::get<0>(other.payload_));
-        break;
-    case FieldType::Nbr:
-        copy.payload_.emplace<1>(std::get<1>(other.payload_));
-        break;
-    case FieldType::Binary:
-        copy.payload_.emplace<2>(std::get<2>(other.payload_));
-        break;
-    case FieldType::Array:
-        copy.payload_.emplace<3>(deepCopy(std::get<3>(other.payload_)));
-        break;
-    case FieldType::Bool:
-        copy.payload_.emplace<4>(std::get<4>(other.payload_));
-        break;
-    case FieldType::Directive:
-        copy.payload_.emplace<5>(deepCopy(std::get<5>(other.payload_)));
-        break;
-    case FieldType::NoType:
-        copy.payload_.emplace<6>();
-        break;
-    }
-    payload_ = std::move(copy.payload_);
+    Payload copy = std::visit(
+        [](const auto& p) { return Payload(std::in_place_type<std::decay_t<decltype(p)>>, deepCopy(p)); },
+        other.payload_);
+    payload_ = std::move(copy);
     return *this;
 }
 
@@ -201,11 +185,7 @@ CfgChunk::~CfgChunk() = default;
 
 CfgChunk::CfgChunk(const CfgChunk& other) : values_(other.values_), names_(other.names_) {
     for (std::uint32_t i = 0; i < fieldCount(); ++i)
-        if (!names_[i].empty()) {
-            if (!index_)
-                index_ = std::make_unique<Index>();
-            index_->add(names_[i], static_cast<std::int32_t>(i));
-        }
+        indexName(names_[i], static_cast<std::int32_t>(i));
 }
 
 CfgChunk& CfgChunk::operator=(const CfgChunk& other) {
@@ -215,14 +195,17 @@ CfgChunk& CfgChunk::operator=(const CfgChunk& other) {
 }
 
 void CfgChunk::addField(std::string name, CfgValueList values) {
-    auto position = static_cast<std::int32_t>(names_.size());
-    if (!name.empty()) {
-        if (!index_)
-            index_ = std::make_unique<Index>();
-        index_->add(name, position);
-    }
+    indexName(name, static_cast<std::int32_t>(names_.size()));
     names_.push_back(std::move(name));
     values_.push_back(std::move(values));
+}
+
+void CfgChunk::indexName(const std::string& name, std::int32_t position) {
+    if (name.empty())
+        return;
+    if (!index_)
+        index_ = std::make_unique<Index>();
+    index_->add(name, position);
 }
 
 std::uint32_t CfgChunk::count(std::string_view name) const { return static_cast<std::uint32_t>(positions(name).size()); }
@@ -426,9 +409,9 @@ void CfgLoader::skipSpace() {
         } else if (c == '/' && peek(1) == '+') {
             advance(2);
             for (int depth = 1; depth > 0;) {
-                char d = atEnd() ? endMark : peek(0);
                 if (atEnd())
                     error("unterminated comment");
+                char d = peek(0);
                 if (d == '/' && peek(1) == '+') {
                     ++depth;
                     advance(2);

@@ -105,6 +105,9 @@ public:
     std::string toText() const;
 
 private:
+    // Enters a non-empty name at its position; an empty one is anonymous.
+    void indexName(const std::string& name, std::int32_t position);
+
     std::vector<CfgValueList> values_;
     std::vector<std::string> names_;
     struct Index;

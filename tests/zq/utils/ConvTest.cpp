@@ -49,6 +49,7 @@ TEST(Conv, FailuresNameValueTypeAndTarget) {
         EXPECT_THROW(to<std::int64_t>(bad), ConvException) << bad;
     try {
         to<int>("x");
+        ADD_FAILURE() << "no exception";
     } catch (const zq::core::Exception& e) {
         EXPECT_STREQ(e.typeName(), "zq.utils.Conv.ConvException");
     }

@@ -142,6 +142,14 @@ TEST(OldCfg, IndexesFieldsByName) {
     root = CfgChunk();
     EXPECT_EQ(copy.count("a"), 2u);
     EXPECT_THROW((void)copy.values(0)[0].asStr(), zq::core::Exception);
+
+    // Nested chunks and directives are copied, not shared.
+    CfgLoader keeping;
+    keeping.keepOtherDirectives = true;
+    keeping.loadString("x = { y = 1 } (foo z = 'w') 'v' true");
+    CfgChunk nested = keeping.root();
+    keeping.reset();
+    EXPECT_EQ(describe(nested), "x={y=n1} d(foo z=s'w') s'v' b1");
 }
 
 TEST(OldCfg, ReportsSyntaxErrorsWithLine) {

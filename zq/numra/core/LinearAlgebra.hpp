@@ -74,6 +74,13 @@ constexpr T scaled(T c, S s, bool divide) {
     }
 }
 
+template <std::size_t N>
+constexpr std::array<float, N> filledArray(float value) {
+    std::array<float, N> a{};
+    a.fill(value);
+    return a;
+}
+
 } // namespace detail
 
 template <typename T, int N>
@@ -235,7 +242,7 @@ vec4 interpolateVec4(const vec4& current, const vec4* previous, float t);
 
 // 3 x 3 float matrix, column-major: row i, column j is element 3j + i.
 struct mat3 {
-    std::array<float, 9> m = filledWith(utils::defaultValue<float>());
+    std::array<float, 9> m = detail::filledArray<9>(utils::defaultValue<float>());
 
     static const mat3 identity;
 
@@ -244,19 +251,12 @@ struct mat3 {
     float* ptr() { return m.data(); }
 
     friend vec3 operator*(const mat3& a, const vec3& v);
-
-private:
-    static constexpr std::array<float, 9> filledWith(float value) {
-        std::array<float, 9> a{};
-        a.fill(value);
-        return a;
-    }
 };
 
 // 4 x 4 float matrix, column-major: row i, column j is element 4j + i, so the
 // translation of an affine transform is in elements 12, 13 and 14.
 struct mat4 {
-    std::array<float, 16> m = filledWith(utils::defaultValue<float>());
+    std::array<float, 16> m = detail::filledArray<16>(utils::defaultValue<float>());
 
     static const mat4 identity;
 
@@ -273,13 +273,6 @@ struct mat4 {
     void scale(float s);
 
     friend vec4 operator*(const mat4& a, const vec4& v);
-
-private:
-    static constexpr std::array<float, 16> filledWith(float value) {
-        std::array<float, 16> a{};
-        a.fill(value);
-        return a;
-    }
 };
 
 // Quaternion: (x, y, z) the vector part, w the scalar part.

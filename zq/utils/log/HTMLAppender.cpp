@@ -46,12 +46,7 @@ void HTMLAppender::write(std::string_view message, std::int32_t, std::int32_t, s
     OutputStream& s = out();
     std::lock_guard lock(s.mutex());
     std::string tag = "<font color=\"" + entryOf(colors, levelName) + "\">";
-    std::string indentation;
-    {
-        std::lock_guard own(mutex_);
-        indentation = indentText;
-    }
-    std::string messagePart = tag + indentation + text + "</font>";
+    std::string messagePart = tag + currentIndent() + text + "</font>";
     std::string levelPart = printLevels ? tag + std::string(levelName) + "</font>" : std::string();
     std::string timePart = printTime ? timeText() : std::string();
     s.write(format(entryOf(lineFormats, levelName), timePart, levelPart, messagePart));

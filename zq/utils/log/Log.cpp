@@ -37,6 +37,13 @@ std::vector<std::string> allTexts(const CfgChunk& chunk, std::string_view name) 
     return texts;
 }
 
+// The nested chunk a field holds as its first value; throws when it holds none.
+const CfgChunk& chunkOf(const CfgValueList& values, std::string_view fieldName) {
+    if (values.empty())
+        throw core::Exception(format("Empty {} field", fieldName));
+    return values[0].asArray();
+}
+
 } // namespace
 
 LogChannel::LogChannel(std::string channelName, std::vector<std::string> levels)
@@ -88,10 +95,7 @@ bool LogChannel::loadConfig(std::string_view chunkName) {
 void LogChannel::loadPresets(const CfgChunk& root) {
     for (std::int32_t position : root.positions("PresetAppender")) {
         try {
-            const CfgValueList& values = root.values(position);
-            if (values.empty())
-                throw core::Exception("Empty PresetAppender field");
-            const CfgChunk& preset = values[0].asArray();
+            const CfgChunk& preset = chunkOf(root.values(position), "PresetAppender");
             AppenderPreset entry{firstValue(preset, "base").asStr(), allTexts(preset, "option")};
             std::string name = firstValue(preset, "name").asStr();
             AppenderList::instance().presets[name] = std::move(entry);
@@ -104,10 +108,7 @@ void LogChannel::loadPresets(const CfgChunk& root) {
 void LogChannel::loadAppenders(const CfgChunk& channel) {
     for (std::int32_t position : channel.positions("Appender")) {
         try {
-            const CfgValueList& values = channel.values(position);
-            if (values.empty())
-                throw core::Exception("Empty Appender field");
-            const CfgChunk& entry = values[0].asArray();
+            const CfgChunk& entry = chunkOf(channel.values(position), "Appender");
             if (!firstValue(entry, "log").asBool())
                 continue;
             std::shared_ptr<Appender> appender = AppenderList::instance().create(firstValue(entry, "name").asStr());

@@ -30,6 +30,11 @@ void StreamAppender::newline() {
     s.write("\r\n");
 }
 
+std::string StreamAppender::currentIndent() {
+    std::lock_guard lock(mutex_);
+    return indentText;
+}
+
 std::string StreamAppender::timeText() const { return format(timePattern, std::chrono::system_clock::now()); }
 
 void StreamAppender::writeTime() {
@@ -54,11 +59,7 @@ void StreamAppender::write(std::string_view message, std::int32_t, std::int32_t,
     writeLoggerName(loggerName);
     writeTime();
     writeLevel(levelName);
-    std::string line;
-    {
-        std::lock_guard own(mutex_);
-        line = indentText;
-    }
+    std::string line = currentIndent();
     line += message;
     line += "\r\n";
     s.write(line);

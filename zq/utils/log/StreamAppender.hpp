@@ -39,6 +39,8 @@ protected:
     OutputStream& out() const;
     // The current UTC time formatted with timePattern.
     std::string timeText() const;
+    // A copy of indentText, taken under its lock.
+    std::string currentIndent();
 
     std::recursive_mutex mutex_; // guards indentText
     std::string indentText;
