@@ -222,6 +222,26 @@ std::vector<ktShape*> ktWorld::queryShapes(const ktAABB& box, int32_t maxCount) 
     return shapes;
 }
 
+std::vector<ktWorld::RayHit> ktWorld::rayHits(const ktSegment& segment, bool solidShapes,
+                                             const ktShape* userData) const {
+    ktAABB box(ktMin(segment.p1, segment.p2), ktMax(segment.p1, segment.p2));
+    std::vector<RayHit> hits;
+    for (ktShape* shape : queryShapes(box, maxProxies)) {
+        // Fluid particles have no body and cannot be hit by a segment.
+        if (!shape->body) continue;
+        if (contactFilter && !contactFilter->canRayHit(userData, shape)) continue;
+        RayHit hit{shape};
+        const ktSegmentCollide result =
+            shape->intersectSegment(shape->body->transform, hit.lambda, hit.normal, segment, 1.0f);
+        if (result == segmentHit || (result == segmentStartsInside && solidShapes)) {
+            hit.order = result == segmentStartsInside ? 0.0f : hit.lambda;
+            hits.push_back(hit);
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.order < b.order; });
+    return hits;
+}
+
 int32_t ktWorld::raycast(const ktSegment& segment, ktShape** shapes, int32_t maxCount, bool solidShapes,
                          const ktShape* userData) {
     raycastSegment = segment;
@@ -229,24 +249,7 @@ int32_t ktWorld::raycast(const ktSegment& segment, ktShape** shapes, int32_t max
     raycastUserData = userData;
     if (maxCount <= 0 || !shapes) return 0;
 
-    ktAABB box(ktMin(segment.p1, segment.p2), ktMax(segment.p1, segment.p2));
-    struct Hit {
-        float lambda;
-        ktShape* shape;
-    };
-    std::vector<Hit> hits;
-    for (ktShape* shape : queryShapes(box, maxProxies)) {
-        // Fluid particles have no body and cannot be hit by a segment.
-        if (!shape->body) continue;
-        if (contactFilter && !contactFilter->canRayHit(userData, shape)) continue;
-        float lambda = 0.0f;
-        ktVec2 normal;
-        ktSegmentCollide result = shape->intersectSegment(shape->body->transform, lambda, normal, segment, 1.0f);
-        if (result == segmentHit || (result == segmentStartsInside && solidShapes)) {
-            hits.push_back({result == segmentStartsInside ? 0.0f : lambda, shape});
-        }
-    }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.lambda < b.lambda; });
+    const std::vector<RayHit> hits = rayHits(segment, solidShapes, userData);
     const int32_t count = std::min(maxCount, static_cast<int32_t>(hits.size()));
     for (int32_t i = 0; i < count; ++i) shapes[i] = hits[static_cast<size_t>(i)].shape;
     return count;
@@ -254,12 +257,14 @@ int32_t ktWorld::raycast(const ktSegment& segment, ktShape** shapes, int32_t max
 
 ktShape* ktWorld::raycastOne(const ktSegment& segment, float& lambda, ktVec2& normal, bool solidShapes,
                              const ktShape* userData) {
-    ktShape* shape = nullptr;
-    if (raycast(segment, &shape, 1, solidShapes, userData) == 0) return nullptr;
-    lambda = 0.0f;
-    normal = ktVec2();
-    shape->intersectSegment(shape->body->transform, lambda, normal, segment, 1.0f);
-    return shape;
+    raycastSegment = segment;
+    raycastSolidShapes = solidShapes;
+    raycastUserData = userData;
+    const std::vector<RayHit> hits = rayHits(segment, solidShapes, userData);
+    if (hits.empty()) return nullptr;
+    lambda = hits.front().lambda;
+    normal = hits.front().normal;
+    return hits.front().shape;
 }
 
 void ktWorld::addFluidParticle(ktShape* shape) {
