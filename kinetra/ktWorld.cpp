@@ -23,6 +23,23 @@ namespace {
 constexpr int32_t toiContactCapacity = 32;
 constexpr int32_t toiJointCapacity = 32;
 
+// Puts the joint's edge at the head of the body's joint list.
+void linkJointEdge(ktJointEdge& edge, ktJoint* joint, ktBody* body, ktBody* other) {
+    edge.joint = joint;
+    edge.other = other;
+    edge.prev = nullptr;
+    edge.next = body->jointList;
+    if (body->jointList) body->jointList->prev = &edge;
+    body->jointList = &edge;
+}
+
+void unlinkJointEdge(ktJointEdge& edge, ktBody* body) {
+    if (edge.prev) edge.prev->next = edge.next;
+    if (edge.next) edge.next->prev = edge.prev;
+    if (body->jointList == &edge) body->jointList = edge.next;
+    edge.prev = edge.next = nullptr;
+}
+
 } // namespace
 
 ktWorld::ktWorld(const ktAABB& worldBox, ktVec2 gravity_, bool doSleep_)
@@ -125,21 +142,8 @@ ktJoint* ktWorld::createJoint(const ktJointDef& def) {
     jointList = j;
     ++jointCount;
 
-    ktJointEdge* e1 = j->getEdge1();
-    e1->joint = j;
-    e1->other = j->body2;
-    e1->prev = nullptr;
-    e1->next = j->body1->jointList;
-    if (j->body1->jointList) j->body1->jointList->prev = e1;
-    j->body1->jointList = e1;
-
-    ktJointEdge* e2 = j->getEdge2();
-    e2->joint = j;
-    e2->other = j->body1;
-    e2->prev = nullptr;
-    e2->next = j->body2->jointList;
-    if (j->body2->jointList) j->body2->jointList->prev = e2;
-    j->body2->jointList = e2;
+    linkJointEdge(*j->getEdge1(), j, j->body1, j->body2);
+    linkJointEdge(*j->getEdge2(), j, j->body2, j->body1);
 
     if (!def.collideConnected) recreateProxiesOfSmallerBody(j->body1, j->body2);
     return j;
@@ -158,17 +162,8 @@ void ktWorld::destroyJoint(ktJoint* j) {
     body1->wakeUp();
     body2->wakeUp();
 
-    ktJointEdge* e1 = j->getEdge1();
-    if (e1->prev) e1->prev->next = e1->next;
-    if (e1->next) e1->next->prev = e1->prev;
-    if (body1->jointList == e1) body1->jointList = e1->next;
-    e1->prev = e1->next = nullptr;
-
-    ktJointEdge* e2 = j->getEdge2();
-    if (e2->prev) e2->prev->next = e2->next;
-    if (e2->next) e2->next->prev = e2->prev;
-    if (body2->jointList == e2) body2->jointList = e2->next;
-    e2->prev = e2->next = nullptr;
+    unlinkJointEdge(*j->getEdge1(), body1);
+    unlinkJointEdge(*j->getEdge2(), body2);
 
     delete j;
     --jointCount;
