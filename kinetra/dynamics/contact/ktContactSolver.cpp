@@ -1,7 +1,5 @@
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 
-#include <cmath>
-
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/dynamics/contact/ktContact.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
