@@ -23,6 +23,23 @@ namespace {
 constexpr int32_t toiContactCapacity = 32;
 constexpr int32_t toiJointCapacity = 32;
 
+// Puts the joint's edge at the head of the body's joint list.
+void linkJointEdge(ktJointEdge& edge, ktJoint* joint, ktBody* body, ktBody* other) {
+    edge.joint = joint;
+    edge.other = other;
+    edge.prev = nullptr;
+    edge.next = body->jointList;
+    if (body->jointList) body->jointList->prev = &edge;
+    body->jointList = &edge;
+}
+
+void unlinkJointEdge(ktJointEdge& edge, ktBody* body) {
+    if (edge.prev) edge.prev->next = edge.next;
+    if (edge.next) edge.next->prev = edge.prev;
+    if (body->jointList == &edge) body->jointList = edge.next;
+    edge.prev = edge.next = nullptr;
+}
+
 } // namespace
 
 ktWorld::ktWorld(const ktAABB& worldBox, ktVec2 gravity_, bool doSleep_)
@@ -125,21 +142,8 @@ ktJoint* ktWorld::createJoint(const ktJointDef& def) {
     jointList = j;
     ++jointCount;
 
-    ktJointEdge* e1 = j->getEdge1();
-    e1->joint = j;
-    e1->other = j->body2;
-    e1->prev = nullptr;
-    e1->next = j->body1->jointList;
-    if (j->body1->jointList) j->body1->jointList->prev = e1;
-    j->body1->jointList = e1;
-
-    ktJointEdge* e2 = j->getEdge2();
-    e2->joint = j;
-    e2->other = j->body1;
-    e2->prev = nullptr;
-    e2->next = j->body2->jointList;
-    if (j->body2->jointList) j->body2->jointList->prev = e2;
-    j->body2->jointList = e2;
+    linkJointEdge(*j->getEdge1(), j, j->body1, j->body2);
+    linkJointEdge(*j->getEdge2(), j, j->body2, j->body1);
 
     if (!def.collideConnected) recreateProxiesOfSmallerBody(j->body1, j->body2);
     return j;
@@ -158,17 +162,8 @@ void ktWorld::destroyJoint(ktJoint* j) {
     body1->wakeUp();
     body2->wakeUp();
 
-    ktJointEdge* e1 = j->getEdge1();
-    if (e1->prev) e1->prev->next = e1->next;
-    if (e1->next) e1->next->prev = e1->prev;
-    if (body1->jointList == e1) body1->jointList = e1->next;
-    e1->prev = e1->next = nullptr;
-
-    ktJointEdge* e2 = j->getEdge2();
-    if (e2->prev) e2->prev->next = e2->next;
-    if (e2->next) e2->next->prev = e2->prev;
-    if (body2->jointList == e2) body2->jointList = e2->next;
-    e2->prev = e2->next = nullptr;
+    unlinkJointEdge(*j->getEdge1(), body1);
+    unlinkJointEdge(*j->getEdge2(), body2);
 
     delete j;
     --jointCount;
@@ -222,6 +217,26 @@ std::vector<ktShape*> ktWorld::queryShapes(const ktAABB& box, int32_t maxCount) 
     return shapes;
 }
 
+std::vector<ktWorld::RayHit> ktWorld::rayHits(const ktSegment& segment, bool solidShapes,
+                                             const ktShape* userData) const {
+    ktAABB box(ktMin(segment.p1, segment.p2), ktMax(segment.p1, segment.p2));
+    std::vector<RayHit> hits;
+    for (ktShape* shape : queryShapes(box, maxProxies)) {
+        // Fluid particles have no body and cannot be hit by a segment.
+        if (!shape->body) continue;
+        if (contactFilter && !contactFilter->canRayHit(userData, shape)) continue;
+        RayHit hit{shape};
+        const ktSegmentCollide result =
+            shape->intersectSegment(shape->body->transform, hit.lambda, hit.normal, segment, 1.0f);
+        if (result == segmentHit || (result == segmentStartsInside && solidShapes)) {
+            hit.order = result == segmentStartsInside ? 0.0f : hit.lambda;
+            hits.push_back(hit);
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.order < b.order; });
+    return hits;
+}
+
 int32_t ktWorld::raycast(const ktSegment& segment, ktShape** shapes, int32_t maxCount, bool solidShapes,
                          const ktShape* userData) {
     raycastSegment = segment;
@@ -229,24 +244,7 @@ int32_t ktWorld::raycast(const ktSegment& segment, ktShape** shapes, int32_t max
     raycastUserData = userData;
     if (maxCount <= 0 || !shapes) return 0;
 
-    ktAABB box(ktMin(segment.p1, segment.p2), ktMax(segment.p1, segment.p2));
-    struct Hit {
-        float lambda;
-        ktShape* shape;
-    };
-    std::vector<Hit> hits;
-    for (ktShape* shape : queryShapes(box, maxProxies)) {
-        // Fluid particles have no body and cannot be hit by a segment.
-        if (!shape->body) continue;
-        if (contactFilter && !contactFilter->canRayHit(userData, shape)) continue;
-        float lambda = 0.0f;
-        ktVec2 normal;
-        ktSegmentCollide result = shape->intersectSegment(shape->body->transform, lambda, normal, segment, 1.0f);
-        if (result == segmentHit || (result == segmentStartsInside && solidShapes)) {
-            hits.push_back({result == segmentStartsInside ? 0.0f : lambda, shape});
-        }
-    }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.lambda < b.lambda; });
+    const std::vector<RayHit> hits = rayHits(segment, solidShapes, userData);
     const int32_t count = std::min(maxCount, static_cast<int32_t>(hits.size()));
     for (int32_t i = 0; i < count; ++i) shapes[i] = hits[static_cast<size_t>(i)].shape;
     return count;
@@ -254,12 +252,14 @@ int32_t ktWorld::raycast(const ktSegment& segment, ktShape** shapes, int32_t max
 
 ktShape* ktWorld::raycastOne(const ktSegment& segment, float& lambda, ktVec2& normal, bool solidShapes,
                              const ktShape* userData) {
-    ktShape* shape = nullptr;
-    if (raycast(segment, &shape, 1, solidShapes, userData) == 0) return nullptr;
-    lambda = 0.0f;
-    normal = ktVec2();
-    shape->intersectSegment(shape->body->transform, lambda, normal, segment, 1.0f);
-    return shape;
+    raycastSegment = segment;
+    raycastSolidShapes = solidShapes;
+    raycastUserData = userData;
+    const std::vector<RayHit> hits = rayHits(segment, solidShapes, userData);
+    if (hits.empty()) return nullptr;
+    lambda = hits.front().lambda;
+    normal = hits.front().normal;
+    return hits.front().shape;
 }
 
 void ktWorld::addFluidParticle(ktShape* shape) {

@@ -129,6 +129,16 @@ public:
     bool continuousPhysics = true;
 
 private:
+    // A shape a segment hits: the fraction and normal it reports, and the
+    // fraction it sorts by (0 for a segment that starts inside it).
+    struct RayHit {
+        ktShape* shape = nullptr;
+        float lambda = 0.0f;
+        ktVec2 normal{};
+        float order = 0.0f;
+    };
+    // The shapes the segment hits, nearest first.
+    std::vector<RayHit> rayHits(const ktSegment& segment, bool solidShapes, const ktShape* userData) const;
     void solve(const ktTimeStep& step);
     void solveContinuous(const ktTimeStep& step);
     void recreateProxiesOfSmallerBody(ktBody* body1, ktBody* body2);

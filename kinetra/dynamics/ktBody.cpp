@@ -37,10 +37,7 @@ ktBody::ktBody(const ktBodyDef& def, ktWorld* world_) : world(world_) {
     angularDamping = def.angularDamping;
     userData = def.userData;
 
-    mass = def.massData.mass;
-    invMass = inverseOf(mass);
-    I = (flags & fixedRotationFlag) ? 0.0f : def.massData.I;
-    invI = inverseOf(I);
+    assignMass(def.massData);
     isStatic = invMass == 0.0f && invI == 0.0f;
 }
 
@@ -158,12 +155,16 @@ void ktBody::unlinkEdge(ktEdge* edge) {
     edge->prevEdge = edge->nextEdge = nullptr;
 }
 
-void ktBody::setMass(const ktMassProperties& md) {
-    if (world->isLocked()) return;
+void ktBody::assignMass(const ktMassProperties& md) {
     mass = md.mass;
     invMass = inverseOf(mass);
     I = (flags & fixedRotationFlag) ? 0.0f : md.I;
     invI = inverseOf(I);
+}
+
+void ktBody::setMass(const ktMassProperties& md) {
+    if (world->isLocked()) return;
+    assignMass(md);
     sweep.localCenter = md.center;
     sweep.c0 = sweep.c = mul(transform, md.center);
     for (ktShape* s = shapeList; s; s = s->next) s->computeSweepRadius(md.center);
@@ -210,7 +211,10 @@ void ktBody::refreshStatic() {
     for (ktShape* s = shapeList; s; s = s->next) s->recreateProxy(world->broadPhase.get(), transform);
 }
 
-void ktBody::destroyAllProxies() {
+void ktBody::freeze() {
+    flags |= frozenFlag;
+    linearVelocity = ktVec2();
+    angularVelocity = 0.0f;
     for (ktShape* s = shapeList; s; s = s->next) s->destroyProxy(world->broadPhase.get());
 }
 
@@ -235,10 +239,7 @@ bool ktBody::setTransform(ktVec2 position, float angle) {
             inRange = s->synchronize(bp, transform, transform);
         }
         if (!inRange) {
-            flags |= frozenFlag;
-            linearVelocity = ktVec2();
-            angularVelocity = 0.0f;
-            destroyAllProxies();
+            freeze();
             return false;
         }
     }
@@ -348,12 +349,7 @@ bool ktBody::updateShapeProxies() {
     }
     if (inRange) return true;
 
-    if (flags & allowFreezeFlag) {
-        flags |= frozenFlag;
-        linearVelocity = ktVec2();
-        angularVelocity = 0.0f;
-        destroyAllProxies();
-    }
+    if (flags & allowFreezeFlag) freeze();
     return false;
 }
 

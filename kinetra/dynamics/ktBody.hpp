@@ -147,7 +147,10 @@ private:
     static void unlinkEdge(ktEdge* edge);
     void attachShape(ktShape* shape);
     void refreshStatic();
-    void destroyAllProxies();
+    // Mass and inertia with their inverses; a fixed rotation keeps no inertia.
+    void assignMass(const ktMassProperties& massData);
+    // Stops the body and takes its shapes' proxies away.
+    void freeze();
 };
 
 } // namespace kinetra

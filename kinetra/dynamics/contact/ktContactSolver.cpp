@@ -1,7 +1,5 @@
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 
-#include <cmath>
-
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/dynamics/contact/ktContact.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
@@ -91,11 +89,9 @@ void ktContactSolver::reset(const ktTimeStep& step_, ktContact* const* contacts,
         if (c.pointCount == 2) {
             const ktConstraintPoint& A = c.points[0];
             const ktConstraintPoint& B = c.points[1];
-            const float rn1A = cross(A.arm1, n), rn2A = cross(A.arm2, n);
-            const float rn1B = cross(B.arm1, n), rn2B = cross(B.arm2, n);
-            const float k11 = im1 + im2 + iI1 * rn1A * rn1A + iI2 * rn2A * rn2A;
-            const float k22 = im1 + im2 + iI1 * rn1B * rn1B + iI2 * rn2B * rn2B;
-            const float k12 = im1 + im2 + iI1 * rn1A * rn1B + iI2 * rn2A * rn2B;
+            const float k11 = im1 + im2 + iI1 * A.rn1 * A.rn1 + iI2 * A.rn2 * A.rn2;
+            const float k22 = im1 + im2 + iI1 * B.rn1 * B.rn1 + iI2 * B.rn2 * B.rn2;
+            const float k12 = im1 + im2 + iI1 * A.rn1 * B.rn1 + iI2 * A.rn2 * B.rn2;
             const float det = k11 * k22 - k12 * k12;
             if (k11 * k11 < maxBlockCondition * det) {
                 c.blockMatrix = ktMatrix22(ktVec2(k11, k12), ktVec2(k12, k22));
@@ -110,14 +106,16 @@ void ktContactSolver::reset(const ktTimeStep& step_, ktContact* const* contacts,
 }
 
 void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
-    for (ktContactConstraint& c : constraints) {
-        if (!warmStep.warmStarting) {
+    if (!warmStep.warmStarting) {
+        for (ktContactConstraint& c : constraints) {
             for (int32_t j = 0; j < c.pointCount; ++j) {
                 c.points[j].normalImpulse = 0.0f;
                 c.points[j].tangentImpulse = 0.0f;
             }
-            continue;
         }
+        return;
+    }
+    for (ktContactConstraint& c : constraints) {
         ktBody* b1 = c.body1;
         ktBody* b2 = c.body2;
         const ktVec2 n = c.normal, t = c.tangent;

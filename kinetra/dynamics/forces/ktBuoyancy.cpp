@@ -109,7 +109,8 @@ void ktBuoyancy::update() {
             continue;
         }
 
-        for (const ktTri2& triangle : shape->getVertexCache()) {
+        const auto& triangles = shape->getVertexCache();
+        for (const ktTri2& triangle : triangles) {
             int count = clipTriangle(triangle);
             for (int i = 0; i < count; ++i) {
                 const ktTri2& t = clippedTriangles[i];
@@ -119,8 +120,8 @@ void ktBuoyancy::update() {
                     sum += area * ((t.a + t.b + t.c) * (1.0f / 3.0f));
                 }
             }
-            widen(*shape);
         }
+        if (!triangles.empty()) widen(*shape);
     }
 
     if (submergedArea <= FLT_EPSILON) return;

@@ -1,7 +1,5 @@
 #include "kinetra/dynamics/forces/ktThruster.hpp"
 
-#include <cmath>
-
 #include "kinetra/dynamics/ktBody.hpp"
 
 namespace kinetra {
@@ -15,10 +13,10 @@ void ktThruster::setThrusting(bool on) {
 
 void ktThruster::update() {
     if (!thrusting) return;
-    float a = body->getAngle();
-    float c = std::cos(a), s = std::sin(a);
-    ktVec2 fw(force.x * c - force.y * s, force.y * c + force.x * s);
-    ktVec2 pw(point.x * c - point.y * s, point.y * c + point.x * s);
+    // Force and point are given in body coordinates, turned by the body's angle.
+    const ktMatrix22 R = ktMatrix22::rotation(body->getAngle());
+    const ktVec2 fw = mul(R, force);
+    const ktVec2 pw = mul(R, point);
     body->force += fw;
     body->torque += cross(pw, fw);
 }

@@ -54,10 +54,8 @@ void ktDistanceJoint::prepareVelocitySolve(ktTimeStep step) {
     if (step.warmStarting) {
         impulse *= step.dtRatio;
         const ktVec2 P = impulse * u;
-        b1->linearVelocity -= m1 * P;
-        b1->angularVelocity -= i1 * cross(r1, P);
-        b2->linearVelocity += m2 * P;
-        b2->angularVelocity += i2 * cross(r2, P);
+        applyVelocityImpulse(*b1, r1, -P);
+        applyVelocityImpulse(*b2, r2, P);
     } else {
         impulse = 0.0f;
     }
@@ -75,10 +73,8 @@ void ktDistanceJoint::solveVelocities(ktTimeStep /*step*/) {
     const float lambda = -mass * (cdot + bias + gamma * impulse);
     impulse += lambda;
     const ktVec2 P = lambda * u;
-    b1->linearVelocity -= b1->getInverseMass() * P;
-    b1->angularVelocity -= b1->getInverseInertia() * cross(r1, P);
-    b2->linearVelocity += b2->getInverseMass() * P;
-    b2->angularVelocity += b2->getInverseInertia() * cross(r2, P);
+    applyVelocityImpulse(*b1, r1, -P);
+    applyVelocityImpulse(*b2, r2, P);
 }
 
 bool ktDistanceJoint::solvePositions(float /*baumgarte*/) {
@@ -96,12 +92,8 @@ bool ktDistanceJoint::solvePositions(float /*baumgarte*/) {
     const float lambda = -mass * e;
     u = d;
     const ktVec2 P = lambda * u;
-    b1->sweep.c -= b1->getInverseMass() * P;
-    b1->sweep.a -= b1->getInverseInertia() * cross(r1, P);
-    b2->sweep.c += b2->getInverseMass() * P;
-    b2->sweep.a += b2->getInverseInertia() * cross(r2, P);
-    b1->updateTransformFromSweep();
-    b2->updateTransformFromSweep();
+    applyPositionImpulse(*b1, r1, -P);
+    applyPositionImpulse(*b2, r2, P);
 
     return ktAbs(e) < linearSlop;
 }

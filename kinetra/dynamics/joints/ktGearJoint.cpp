@@ -34,30 +34,23 @@ ktGearJoint::ktGearJoint(const ktGearJointDef& def)
     body1 = def.joint1->getBody2();
     body2 = def.joint2->getBody2();
 
-    float coordinate1 = 0.0f, coordinate2 = 0.0f;
-    if (def.joint1->getType() == revoluteJoint) {
-        revolute1 = static_cast<ktRevoluteJoint*>(def.joint1);
-        localAnchor1 = revolute1->getLocalAnchor2();
-        coordinate1 = revolute1->getJointAngle();
-        revolute1->gears.push_back(this);
-    } else {
-        prismatic1 = static_cast<ktPrismaticJoint*>(def.joint1);
-        localAnchor1 = prismatic1->getLocalAnchor2();
-        coordinate1 = prismatic1->getJointTranslation();
-        prismatic1->gears.push_back(this);
+    const float q1 = couple(def.joint1, revolute1, prismatic1, localAnchor1);
+    const float q2 = couple(def.joint2, revolute2, prismatic2, localAnchor2);
+    constant = q1 + ratio * q2;
+}
+
+float ktGearJoint::couple(ktJoint* joint, ktRevoluteJoint*& revolute, ktPrismaticJoint*& prismatic,
+                          ktVec2& localAnchor) {
+    if (joint->getType() == revoluteJoint) {
+        revolute = static_cast<ktRevoluteJoint*>(joint);
+        localAnchor = revolute->getLocalAnchor2();
+        revolute->gears.push_back(this);
+        return revolute->getJointAngle();
     }
-    if (def.joint2->getType() == revoluteJoint) {
-        revolute2 = static_cast<ktRevoluteJoint*>(def.joint2);
-        localAnchor2 = revolute2->getLocalAnchor2();
-        coordinate2 = revolute2->getJointAngle();
-        revolute2->gears.push_back(this);
-    } else {
-        prismatic2 = static_cast<ktPrismaticJoint*>(def.joint2);
-        localAnchor2 = prismatic2->getLocalAnchor2();
-        coordinate2 = prismatic2->getJointTranslation();
-        prismatic2->gears.push_back(this);
-    }
-    constant = coordinate1 + ratio * coordinate2;
+    prismatic = static_cast<ktPrismaticJoint*>(joint);
+    localAnchor = prismatic->getLocalAnchor2();
+    prismatic->gears.push_back(this);
+    return prismatic->getJointTranslation();
 }
 
 ktGearJoint::~ktGearJoint() { detachFromCoupledJoints(); }

@@ -73,6 +73,9 @@ public:
 private:
     friend class ktRevoluteJoint;
     friend class ktPrismaticJoint;
+    // Links the gear to one side's joint, taking its kind and body2 anchor;
+    // returns the joint's current coordinate.
+    float couple(ktJoint* joint, ktRevoluteJoint*& revolute, ktPrismaticJoint*& prismatic, ktVec2& localAnchor);
     // Called by a coupled joint that is going away.
     void forgetCoupledJoint(const ktJoint* joint);
     void detachFromCoupledJoints();

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers the concrete joints share: the body check of their
-// definitions, waking both bodies, anchor arms, the translation along a
+// definitions, waking both bodies, anchor arms, impulses at an anchor, the translation along a
 // sliding axis and its limit error, the clamped motor impulse and the
 // soft-constraint terms.
 
@@ -25,6 +25,19 @@ inline void wakeBoth(ktBody* body1, ktBody* body2) {
 // The vector from a body's centre of mass to its anchor, in world orientation.
 inline ktVec2 arm(const ktBody& body, ktVec2 localAnchor) {
     return mul(body.transform.R, localAnchor - body.getLocalCenter());
+}
+
+// An impulse P at arm r changes the body's velocities.
+inline void applyVelocityImpulse(ktBody& body, ktVec2 r, ktVec2 P) {
+    body.linearVelocity += body.getInverseMass() * P;
+    body.angularVelocity += body.getInverseInertia() * cross(r, P);
+}
+
+// A position impulse P at arm r moves and turns the body.
+inline void applyPositionImpulse(ktBody& body, ktVec2 r, ktVec2 P) {
+    body.sweep.c += body.getInverseMass() * P;
+    body.sweep.a += body.getInverseInertia() * cross(r, P);
+    body.updateTransformFromSweep();
 }
 
 // The translation of body2's anchor from body1's along an axis fixed in body1.

@@ -241,10 +241,8 @@ bool ktPrismaticJoint::solvePositions(float /*baumgarte*/) {
         K = blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2);
         x = solve33(K, {-E.x, -E.y, -limit.correction});
     } else {
-        const ktMatrix33 full = blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2);
-        K.col1 = {full.col1.x, full.col1.y, 0.0f};
-        K.col2 = {full.col2.x, full.col2.y, 0.0f};
-        const ktVec2 x2 = solve22(K, -E);
+        // Without the limit only the perpendicular and angular rows act.
+        const ktVec2 x2 = solve22(blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2), -E);
         x = {x2.x, x2.y, 0.0f};
     }
 

@@ -54,6 +54,25 @@ float makeUnitAxis(ktVec2& axis) {
     return length;
 }
 
+// The velocity pass of one side's length limit: the side may not lengthen.
+void solveSideLimit(ktBody& body, ktVec2 r, ktVec2 u, float limitMass, float& limitImpulse) {
+    const float cdot = -dot(u, body.linearVelocity + cross(body.angularVelocity, r));
+    const float old = limitImpulse;
+    limitImpulse = ktMax(0.0f, limitImpulse - limitMass * cdot);
+    applyVelocityImpulse(body, r, -(limitImpulse - old) * u);
+}
+
+// The position pass of one side's length limit, renewing the side's axis u;
+// returns how far the side is longer than maxLength.
+float correctSideLength(ktBody& body, ktVec2 localAnchor, ktVec2 fixedAnchor, float maxLength, float limitMass,
+                        ktVec2& u) {
+    const ktVec2 r = arm(body, localAnchor);
+    u = body.sweep.c + r - fixedAnchor;
+    const float e = maxLength - makeUnitAxis(u);
+    applyPositionImpulse(body, r, limitMass * clamp(e + linearSlop, -maxPositionCorrection, 0.0f) * u);
+    return -e;
+}
+
 } // namespace
 
 void ktPulleyJoint::updateSideAxes(const ktVec2& r1, const ktVec2& r2, float& L1, float& L2) {
@@ -103,12 +122,8 @@ void ktPulleyJoint::prepareVelocitySolve(ktTimeStep step) {
         impulse *= step.dtRatio;
         limitImpulse1 *= step.dtRatio;
         limitImpulse2 *= step.dtRatio;
-        const ktVec2 P1 = -(impulse + limitImpulse1) * u1;
-        const ktVec2 P2 = (-ratio * impulse - limitImpulse2) * u2;
-        b1->linearVelocity += m1 * P1;
-        b1->angularVelocity += i1 * cross(r1, P1);
-        b2->linearVelocity += m2 * P2;
-        b2->angularVelocity += i2 * cross(r2, P2);
+        applyVelocityImpulse(*b1, r1, -(impulse + limitImpulse1) * u1);
+        applyVelocityImpulse(*b2, r2, (-ratio * impulse - limitImpulse2) * u2);
     } else {
         impulse = limitImpulse1 = limitImpulse2 = 0.0f;
     }
@@ -117,8 +132,6 @@ void ktPulleyJoint::prepareVelocitySolve(ktTimeStep step) {
 void ktPulleyJoint::solveVelocities(ktTimeStep /*step*/) {
     ktBody* b1 = body1;
     ktBody* b2 = body2;
-    const float m1 = b1->getInverseMass(), i1 = b1->getInverseInertia();
-    const float m2 = b2->getInverseMass(), i2 = b2->getInverseInertia();
     const ktVec2 r1 = arm(*b1, localAnchor1);
     const ktVec2 r2 = arm(*b2, localAnchor2);
 
@@ -129,36 +142,16 @@ void ktPulleyJoint::solveVelocities(ktTimeStep /*step*/) {
         const float old = impulse;
         impulse = ktMax(0.0f, impulse + pulleyMass * -cdot);
         const float delta = impulse - old;
-        const ktVec2 P1 = -delta * u1;
-        const ktVec2 P2 = -ratio * delta * u2;
-        b1->linearVelocity += m1 * P1;
-        b1->angularVelocity += i1 * cross(r1, P1);
-        b2->linearVelocity += m2 * P2;
-        b2->angularVelocity += i2 * cross(r2, P2);
+        applyVelocityImpulse(*b1, r1, -delta * u1);
+        applyVelocityImpulse(*b2, r2, -ratio * delta * u2);
     }
-    if (limitState1 == atUpperLimit) {
-        const float cdot = -dot(u1, b1->linearVelocity + cross(b1->angularVelocity, r1));
-        const float old = limitImpulse1;
-        limitImpulse1 = ktMax(0.0f, limitImpulse1 - limitMass1 * cdot);
-        const ktVec2 P1 = -(limitImpulse1 - old) * u1;
-        b1->linearVelocity += m1 * P1;
-        b1->angularVelocity += i1 * cross(r1, P1);
-    }
-    if (limitState2 == atUpperLimit) {
-        const float cdot = -dot(u2, b2->linearVelocity + cross(b2->angularVelocity, r2));
-        const float old = limitImpulse2;
-        limitImpulse2 = ktMax(0.0f, limitImpulse2 - limitMass2 * cdot);
-        const ktVec2 P2 = -(limitImpulse2 - old) * u2;
-        b2->linearVelocity += m2 * P2;
-        b2->angularVelocity += i2 * cross(r2, P2);
-    }
+    if (limitState1 == atUpperLimit) solveSideLimit(*b1, r1, u1, limitMass1, limitImpulse1);
+    if (limitState2 == atUpperLimit) solveSideLimit(*b2, r2, u2, limitMass2, limitImpulse2);
 }
 
 bool ktPulleyJoint::solvePositions(float /*baumgarte*/) {
     ktBody* b1 = body1;
     ktBody* b2 = body2;
-    const float m1 = b1->getInverseMass(), i1 = b1->getInverseInertia();
-    const float m2 = b2->getInverseMass(), i2 = b2->getInverseInertia();
     float linearError = 0.0f;
 
     if (state == atUpperLimit) {
@@ -170,38 +163,16 @@ bool ktPulleyJoint::solvePositions(float /*baumgarte*/) {
         linearError = ktMax(linearError, -e);
         e = clamp(e + linearSlop, -maxPositionCorrection, 0.0f);
         const float lambda = -pulleyMass * e;
-        const ktVec2 P1 = -lambda * u1;
-        const ktVec2 P2 = -ratio * lambda * u2;
-        b1->sweep.c += m1 * P1;
-        b1->sweep.a += i1 * cross(r1, P1);
-        b2->sweep.c += m2 * P2;
-        b2->sweep.a += i2 * cross(r2, P2);
-        b1->updateTransformFromSweep();
-        b2->updateTransformFromSweep();
+        applyPositionImpulse(*b1, r1, -lambda * u1);
+        applyPositionImpulse(*b2, r2, -ratio * lambda * u2);
     }
     if (limitState1 == atUpperLimit) {
-        const ktVec2 r1 = arm(*b1, localAnchor1);
-        u1 = b1->sweep.c + r1 - getFixedAnchor1();
-        const float L1 = makeUnitAxis(u1);
-        float e = maxLength1 - L1;
-        linearError = ktMax(linearError, -e);
-        e = clamp(e + linearSlop, -maxPositionCorrection, 0.0f);
-        const ktVec2 P1 = limitMass1 * e * u1;
-        b1->sweep.c += m1 * P1;
-        b1->sweep.a += i1 * cross(r1, P1);
-        b1->updateTransformFromSweep();
+        const float e = correctSideLength(*b1, localAnchor1, getFixedAnchor1(), maxLength1, limitMass1, u1);
+        linearError = ktMax(linearError, e);
     }
     if (limitState2 == atUpperLimit) {
-        const ktVec2 r2 = arm(*b2, localAnchor2);
-        u2 = b2->sweep.c + r2 - getFixedAnchor2();
-        const float L2 = makeUnitAxis(u2);
-        float e = maxLength2 - L2;
-        linearError = ktMax(linearError, -e);
-        e = clamp(e + linearSlop, -maxPositionCorrection, 0.0f);
-        const ktVec2 P2 = limitMass2 * e * u2;
-        b2->sweep.c += m2 * P2;
-        b2->sweep.a += i2 * cross(r2, P2);
-        b2->updateTransformFromSweep();
+        const float e = correctSideLength(*b2, localAnchor2, getFixedAnchor2(), maxLength2, limitMass2, u2);
+        linearError = ktMax(linearError, e);
     }
 
     return linearError < linearSlop;
