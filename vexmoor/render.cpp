@@ -283,9 +283,8 @@ void Render::drawFrame(vec2i size, GL gl) {
 
     if (settings.drawShapes)
         drawBodies(gl);
-    DrawColor jointColor = jointColorStart;
     if (settings.drawJoints) {
-        drawJoints(gl, jointColor);
+        const DrawColor jointColor = drawJoints(gl);
         if (settings.drawForceGenerators)
             drawForceGenerators(gl, jointColor);
     }
@@ -319,10 +318,10 @@ void Render::drawBodies(GL gl) {
 
 void Render::drawJointCircle(GL gl, vec2 c) { drawCircle(gl, c, jointCircleRadius, false, nan); }
 
-void Render::drawJoints(GL gl, DrawColor& jointColor) {
+DrawColor Render::drawJoints(GL gl) {
     gl.Color3f(jointColorStart.r, jointColorStart.g, jointColorStart.b);
     gl.LineWidth(1.0f);
-    jointColor = jointColorStart;
+    DrawColor jointColor = jointColorStart;
     const float r = jointCircleRadius;
     for (kinetra::ktJoint* joint = world->getJointList(); joint; joint = joint->getNext()) {
         if (dynamic_cast<kinetra::ktDistanceJoint*>(joint)) {
@@ -356,37 +355,30 @@ void Render::drawJoints(GL gl, DrawColor& jointColor) {
             drawSegmentBetweenCircles(gl, q, r, p2, r);
         }
     }
+    return jointColor;
 }
 
 void Render::drawForceGenerators(GL gl, DrawColor jointColor) {
-    const float r = jointCircleRadius;
     for (kinetra::ktForceGenerator* generator : world->getForceGenerators()) {
-        if (auto* spring = dynamic_cast<kinetra::ktSpring1*>(generator)) {
-            const vec2 origin = toVec2(spring->body->getPosition());
-            const vec2 anchor = toVec2(spring->anchor);
-            if (dynamic_cast<kinetra::ktBungee1*>(spring)) {
-                gl.Color3f(bungeeColor.r, bungeeColor.g, bungeeColor.b);
-                drawJointCircle(gl, origin);
-                drawJointCircle(gl, anchor);
-                drawSegmentBetweenCircles(gl, origin, r, anchor, r);
-            } else {
-                drawSpring(gl, anchor, origin, springCoils);
-            }
-        }
-        if (auto* spring = dynamic_cast<kinetra::ktSpring2*>(generator)) {
-            const vec2 first = toVec2(spring->body->getPosition());
-            const vec2 second = toVec2(spring->otherBody->getPosition());
-            if (dynamic_cast<kinetra::ktBungee2*>(spring)) {
-                gl.Color3f(bungeeColor.r, bungeeColor.g, bungeeColor.b);
-                drawJointCircle(gl, first);
-                drawJointCircle(gl, second);
-                drawSegmentBetweenCircles(gl, first, r, second, r);
-            } else {
-                drawSpring(gl, second, first, springCoils);
-            }
-        }
+        if (auto* spring = dynamic_cast<kinetra::ktSpring1*>(generator))
+            drawElastic(gl, toVec2(spring->body->getPosition()), toVec2(spring->anchor),
+                        dynamic_cast<kinetra::ktBungee1*>(spring) != nullptr);
+        if (auto* spring = dynamic_cast<kinetra::ktSpring2*>(generator))
+            drawElastic(gl, toVec2(spring->body->getPosition()), toVec2(spring->otherBody->getPosition()),
+                        dynamic_cast<kinetra::ktBungee2*>(spring) != nullptr);
         if (auto* buoyancy = dynamic_cast<kinetra::ktBuoyancy*>(generator))
             drawSegment(gl, vec2(-50.0f, buoyancy->offset), vec2(50.0f, buoyancy->offset), jointColor);
+    }
+}
+
+void Render::drawElastic(GL gl, vec2 body, vec2 end, bool bungee) {
+    if (bungee) {
+        gl.Color3f(bungeeColor.r, bungeeColor.g, bungeeColor.b);
+        drawJointCircle(gl, body);
+        drawJointCircle(gl, end);
+        drawSegmentBetweenCircles(gl, body, jointCircleRadius, end, jointCircleRadius);
+    } else {
+        drawSpring(gl, end, body, springCoils);
     }
 }
 
