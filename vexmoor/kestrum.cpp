@@ -23,7 +23,7 @@ Select::Select() { liveSelects().insert(this); }
 
 Select::~Select() { liveSelects().erase(this); }
 
-bool Select::isSelect(const void* userData) { return userData && liveSelects().count(userData) != 0; }
+bool Select::isSelect(const void* userData) { return liveSelects().contains(userData); }
 
 Kestrum::Kestrum(GameSettings& s)
     : settings(s),

@@ -1,5 +1,6 @@
 #include "vexmoor/render.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -63,6 +64,24 @@ int circleSegments(float radius) {
 
 void vertex(const Render::GL& gl, vec2 p) { gl.Vertex2f(p.x, p.y); }
 
+// A half-transparent fan of half the colour's intensity, then the opaque
+// outline.
+void fillAndOutline(const Render::GL& gl, std::span<const vec2> vertices, DrawColor k) {
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Color4f(0.5f * k.r, 0.5f * k.g, 0.5f * k.b, 0.5f);
+    withBeginEnd(gl, GL_TRIANGLE_FAN, [&] {
+        for (vec2 p : vertices)
+            vertex(gl, p);
+    });
+    gl.Disable(GL_BLEND);
+    gl.Color4f(k.r, k.g, k.b, 1.0f);
+    withBeginEnd(gl, GL_LINE_LOOP, [&] {
+        for (vec2 p : vertices)
+            vertex(gl, p);
+    });
+}
+
 // The box of a valid proxy, mapped back from its quantised bounds.
 kinetra::ktAABB proxyBox(const kinetra::ktBroadPhase& bp, const kinetra::ktProxy& proxy) {
     kinetra::ktAABB box;
@@ -79,7 +98,7 @@ kinetra::ktAABB proxyBox(const kinetra::ktBroadPhase& bp, const kinetra::ktProxy
 }
 
 // The four corners, counter-clockwise from the lower left.
-std::vector<vec2> corners(const kinetra::ktAABB& box) {
+std::array<vec2, 4> corners(const kinetra::ktAABB& box) {
     const kinetra::ktVec2& l = box.lowerBound;
     const kinetra::ktVec2& u = box.upperBound;
     return {vec2(l.x, l.y), vec2(u.x, l.y), vec2(u.x, u.y), vec2(l.x, u.y)};
@@ -119,25 +138,12 @@ void Render::drawCircle(GL gl, vec2 c, float r, bool filled, float startAngle) {
 }
 
 void Render::drawFilledCircle(GL gl, vec2 c, float r, vec2 axis, DrawColor k) {
-    std::vector<vec2> rim;
-    rim.reserve(filledCircleSegments);
+    std::array<vec2, filledCircleSegments> rim;
     for (int j = 0; j < filledCircleSegments; ++j) {
         const float a = static_cast<float>(j) * 2.0f * pi / static_cast<float>(filledCircleSegments);
-        rim.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+        rim[static_cast<std::size_t>(j)] = vec2(c.x + r * std::cos(a), c.y + r * std::sin(a));
     }
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Color4f(0.5f * k.r, 0.5f * k.g, 0.5f * k.b, 0.5f);
-    withBeginEnd(gl, GL_TRIANGLE_FAN, [&] {
-        for (vec2 p : rim)
-            vertex(gl, p);
-    });
-    gl.Disable(GL_BLEND);
-    gl.Color4f(k.r, k.g, k.b, 1.0f);
-    withBeginEnd(gl, GL_LINE_LOOP, [&] {
-        for (vec2 p : rim)
-            vertex(gl, p);
-    });
+    fillAndOutline(gl, rim, k);
     withBeginEnd(gl, GL_LINES, [&] {
         vertex(gl, c);
         vertex(gl, c + axis * r);
@@ -153,19 +159,7 @@ void Render::drawPolygon(GL gl, std::span<const vec2> vertices, DrawColor k) {
 }
 
 void Render::drawFilledPolygon(GL gl, std::span<const vec2> vertices, DrawColor k) {
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Color4f(0.5f * k.r, 0.5f * k.g, 0.5f * k.b, 0.5f);
-    withBeginEnd(gl, GL_TRIANGLE_FAN, [&] {
-        for (vec2 p : vertices)
-            vertex(gl, p);
-    });
-    gl.Disable(GL_BLEND);
-    gl.Color4f(k.r, k.g, k.b, 1.0f);
-    withBeginEnd(gl, GL_LINE_LOOP, [&] {
-        for (vec2 p : vertices)
-            vertex(gl, p);
-    });
+    fillAndOutline(gl, vertices, k);
 }
 
 void Render::drawPoint(GL gl, vec2 p, float size, DrawColor k) {
@@ -289,9 +283,8 @@ void Render::drawFrame(vec2i size, GL gl) {
 
     if (settings.drawShapes)
         drawBodies(gl);
-    DrawColor jointColor = jointColorStart;
     if (settings.drawJoints) {
-        drawJoints(gl, jointColor);
+        const DrawColor jointColor = drawJoints(gl);
         if (settings.drawForceGenerators)
             drawForceGenerators(gl, jointColor);
     }
@@ -325,10 +318,10 @@ void Render::drawBodies(GL gl) {
 
 void Render::drawJointCircle(GL gl, vec2 c) { drawCircle(gl, c, jointCircleRadius, false, nan); }
 
-void Render::drawJoints(GL gl, DrawColor& jointColor) {
+DrawColor Render::drawJoints(GL gl) {
     gl.Color3f(jointColorStart.r, jointColorStart.g, jointColorStart.b);
     gl.LineWidth(1.0f);
-    jointColor = jointColorStart;
+    DrawColor jointColor = jointColorStart;
     const float r = jointCircleRadius;
     for (kinetra::ktJoint* joint = world->getJointList(); joint; joint = joint->getNext()) {
         if (dynamic_cast<kinetra::ktDistanceJoint*>(joint)) {
@@ -362,37 +355,30 @@ void Render::drawJoints(GL gl, DrawColor& jointColor) {
             drawSegmentBetweenCircles(gl, q, r, p2, r);
         }
     }
+    return jointColor;
 }
 
 void Render::drawForceGenerators(GL gl, DrawColor jointColor) {
-    const float r = jointCircleRadius;
     for (kinetra::ktForceGenerator* generator : world->getForceGenerators()) {
-        if (auto* spring = dynamic_cast<kinetra::ktSpring1*>(generator)) {
-            const vec2 origin = toVec2(spring->body->getPosition());
-            const vec2 anchor = toVec2(spring->anchor);
-            if (dynamic_cast<kinetra::ktBungee1*>(spring)) {
-                gl.Color3f(bungeeColor.r, bungeeColor.g, bungeeColor.b);
-                drawJointCircle(gl, origin);
-                drawJointCircle(gl, anchor);
-                drawSegmentBetweenCircles(gl, origin, r, anchor, r);
-            } else {
-                drawSpring(gl, anchor, origin, springCoils);
-            }
-        }
-        if (auto* spring = dynamic_cast<kinetra::ktSpring2*>(generator)) {
-            const vec2 first = toVec2(spring->body->getPosition());
-            const vec2 second = toVec2(spring->otherBody->getPosition());
-            if (dynamic_cast<kinetra::ktBungee2*>(spring)) {
-                gl.Color3f(bungeeColor.r, bungeeColor.g, bungeeColor.b);
-                drawJointCircle(gl, first);
-                drawJointCircle(gl, second);
-                drawSegmentBetweenCircles(gl, first, r, second, r);
-            } else {
-                drawSpring(gl, second, first, springCoils);
-            }
-        }
+        if (auto* spring = dynamic_cast<kinetra::ktSpring1*>(generator))
+            drawElastic(gl, toVec2(spring->body->getPosition()), toVec2(spring->anchor),
+                        dynamic_cast<kinetra::ktBungee1*>(spring) != nullptr);
+        if (auto* spring = dynamic_cast<kinetra::ktSpring2*>(generator))
+            drawElastic(gl, toVec2(spring->body->getPosition()), toVec2(spring->otherBody->getPosition()),
+                        dynamic_cast<kinetra::ktBungee2*>(spring) != nullptr);
         if (auto* buoyancy = dynamic_cast<kinetra::ktBuoyancy*>(generator))
             drawSegment(gl, vec2(-50.0f, buoyancy->offset), vec2(50.0f, buoyancy->offset), jointColor);
+    }
+}
+
+void Render::drawElastic(GL gl, vec2 body, vec2 end, bool bungee) {
+    if (bungee) {
+        gl.Color3f(bungeeColor.r, bungeeColor.g, bungeeColor.b);
+        drawJointCircle(gl, body);
+        drawJointCircle(gl, end);
+        drawSegmentBetweenCircles(gl, body, jointCircleRadius, end, jointCircleRadius);
+    } else {
+        drawSpring(gl, end, body, springCoils);
     }
 }
 
@@ -411,8 +397,7 @@ void Render::drawPairs(GL gl) {
 }
 
 void Render::drawWorldBox(GL gl) {
-    const std::vector<vec2> box = corners(world->getBroadPhase()->worldAABB);
-    drawPolygon(gl, box, worldBoxColor);
+    drawPolygon(gl, corners(world->getBroadPhase()->worldAABB), worldBoxColor);
 }
 
 void Render::drawProxyBoxes(GL gl) {
@@ -420,8 +405,7 @@ void Render::drawProxyBoxes(GL gl) {
     for (const kinetra::ktProxy& proxy : bp.proxyPool) {
         if (!proxy.isValid())
             continue;
-        const std::vector<vec2> box = corners(proxyBox(bp, proxy));
-        drawPolygon(gl, box, proxyColor);
+        drawPolygon(gl, corners(proxyBox(bp, proxy)), proxyColor);
     }
 }
 

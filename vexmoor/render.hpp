@@ -57,8 +57,12 @@ public:
 
 private:
     void drawBodies(GL gl);
-    void drawJoints(GL gl, DrawColor& jointColor);
+    // Returns the joint colour the joints leave for the force generators.
+    DrawColor drawJoints(GL gl);
     void drawForceGenerators(GL gl, DrawColor jointColor);
+    // A spring's or bungee's link from its body's origin to its other end:
+    // a bungee as two joint circles and a segment, a spring as a zigzag.
+    void drawElastic(GL gl, vec2 body, vec2 end, bool bungee);
     void drawPairs(GL gl);
     void drawWorldBox(GL gl);
     void drawProxyBoxes(GL gl);

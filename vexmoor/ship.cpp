@@ -1,7 +1,5 @@
 #include "vexmoor/ship.hpp"
 
-#include <cmath>
-
 #include "kinetra/collision/shapes/ktPolygon.hpp"
 #include "kinetra/dynamics/forces/ktAttractor.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
@@ -11,11 +9,7 @@ namespace vexmoor {
 
 using kinetra::clamp;
 
-ktVec2 rotated(ktVec2 v, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    return {v.x * c - v.y * s, v.y * c + v.x * s};
-}
+ktVec2 rotated(ktVec2 v, float angle) { return kinetra::mul(kinetra::ktMatrix22::rotation(angle), v); }
 
 Ship::Ship(kinetra::ktWorld& w, ktVec2 engine, ktVec2 turn)
     : world(&w), engineForce(engine), turnForce(turn) {}
@@ -41,10 +35,8 @@ void Ship::thrust() {
 }
 
 void Ship::addTurnTorque(ktVec2 turnPoint) {
-    const float a = body->getAngle();
-    const ktVec2 r = rotated(turnPoint, a);
-    const ktVec2 f = rotated(turnForce, a);
-    body->torque += r.x * f.y - r.y * f.x;
+    const kinetra::ktMatrix22 R = kinetra::ktMatrix22::rotation(body->getAngle());
+    body->torque += kinetra::cross(kinetra::mul(R, turnPoint), kinetra::mul(R, turnForce));
 }
 
 void Ship::turnLeft() { addTurnTorque(leftTurnPoint); }

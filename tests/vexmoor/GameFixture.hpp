@@ -3,6 +3,8 @@
 // step of the main loop (pilot move, world step, velocity limits, state
 // refresh), without window or GUI.
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "kinetra/ktWorld.hpp"
@@ -28,6 +30,8 @@ protected:
         game.ship1->updateState();
         game.ship2->updateState();
     }
+
+    std::array<Ship*, 2> ships() const { return {game.ship1.get(), game.ship2.get()}; }
 
     // The body that is neither a ship nor the world's ground body.
     kinetra::ktBody* planetBody() const {

@@ -28,6 +28,14 @@ float polygonArea(const std::vector<kinetra::ktVec2>& v) {
     return 0.5f * twice;
 }
 
+// A hull polygon's vertices in its ship's body coordinates.
+std::vector<kinetra::ktVec2> localVertices(const Ship& ship, const kinetra::ktShape* shape) {
+    std::vector<kinetra::ktVec2> local;
+    for (kinetra::ktVec2 v : static_cast<const kinetra::ktPolygon*>(shape)->computeWorldVertices())
+        local.push_back(ship.body->getLocalPoint(v));
+    return local;
+}
+
 class KestrumTest : public GameFixture {
 protected:
     EventHandling key(int keySym, bool down) {
@@ -63,7 +71,7 @@ TEST_F(KestrumTest, ArenaAfterConstruction) {
     EXPECT_FLOAT_EQ(game.ship2->body->getAngle(), 0.7853982f);
     EXPECT_EQ(game.ship1->shapes.size(), 6u);
     EXPECT_EQ(game.ship2->shapes.size(), 3u);
-    for (Ship* ship : {static_cast<Ship*>(game.ship1.get()), static_cast<Ship*>(game.ship2.get())}) {
+    for (Ship* ship : ships()) {
         EXPECT_FALSE(ship->body->isStatic);
         EXPECT_FALSE(ship->body->isFreezeAllowed());
         EXPECT_EQ(ship->body->getShapeCount(), static_cast<int32_t>(ship->shapes.size()));
@@ -99,11 +107,7 @@ TEST_F(KestrumTest, TheNoseOfTheDrevakAddsNoMass) {
     int polygons = 0;
     for (kinetra::ktShape* shape : game.ship1->shapes) {
         ASSERT_EQ(shape->getType(), kinetra::polygonShape);
-        const auto* polygon = static_cast<const kinetra::ktPolygon*>(shape);
-        std::vector<kinetra::ktVec2> local;
-        for (kinetra::ktVec2 v : polygon->computeWorldVertices())
-            local.push_back(game.ship1->body->getLocalPoint(v));
-        massOfTheRest += shape->density * polygonArea(local);
+        massOfTheRest += shape->density * polygonArea(localVertices(*game.ship1, shape));
         polygons += shape->density > 0.0f ? 1 : 0;
     }
     EXPECT_EQ(polygons, 5);
@@ -126,10 +130,7 @@ TEST_F(KestrumTest, HullExtentsAndMasses) {
         float massiveArea = 0.0f;
         int massive = 0;
         for (kinetra::ktShape* shape : c.ship->shapes) {
-            const auto* polygon = static_cast<const kinetra::ktPolygon*>(shape);
-            std::vector<kinetra::ktVec2> local;
-            for (kinetra::ktVec2 v : polygon->computeWorldVertices())
-                local.push_back(c.ship->body->getLocalPoint(v));
+            const std::vector<kinetra::ktVec2> local = localVertices(*c.ship, shape);
             for (kinetra::ktVec2 v : local) {
                 lower = kinetra::ktMin(lower, v);
                 upper = kinetra::ktMax(upper, v);
@@ -226,7 +227,7 @@ TEST_F(KestrumTest, VelocityLimits) {
 }
 
 TEST_F(KestrumTest, StateOfAShipAtRest) {
-    for (Ship* ship : {static_cast<Ship*>(game.ship1.get()), static_cast<Ship*>(game.ship2.get())}) {
+    for (Ship* ship : ships()) {
         ship->state.turning = true;
         ship->state.target = {7, 7};
         ship->updateState();
@@ -342,7 +343,7 @@ TEST_F(KestrumTest, WrapAroundMovesOneAxisToTheOppositeEdge) {
         {{-10, -251}, {-10, 245}}, {{410, 260}, {-395, 260}}, {{-410, -260}, {395, -260}},
         {{100, 100}, {100, 100}},
     };
-    for (Ship* ship : {static_cast<Ship*>(game.ship1.get()), static_cast<Ship*>(game.ship2.get())}) {
+    for (Ship* ship : ships()) {
         kinetra::ktBody* body = ship->body;
         for (const Case& c : cases) {
             const ktVec2 offset = body->getWorldCenter() - body->getPosition();
@@ -511,7 +512,7 @@ TEST_F(KestrumTest, VelocityLimitsHoldUnderThrust) {
     for (int i = 0; i < 600; ++i) {
         game.ship1->thrust();
         physicsStep();
-        for (Ship* ship : {static_cast<Ship*>(game.ship1.get()), static_cast<Ship*>(game.ship2.get())}) {
+        for (Ship* ship : ships()) {
             ASSERT_LE(std::fabs(ship->body->linearVelocity.x), 50.0f);
             ASSERT_LE(std::fabs(ship->body->linearVelocity.y), 50.0f);
             ASSERT_LE(std::fabs(ship->body->angularVelocity), 2.0f);

@@ -121,6 +121,13 @@ protected:
         return false;
     }
 
+    // The primitives of a frame of the whole arena (0.2 pixels per unit).
+    Primitives arenaPrimitives() {
+        game.viewCenter = vec2(0, 0);
+        game.zoom = 0.4f;
+        return primitivesOf([&] { game.drawFrame(vec2i(width, height), gl); }, false);
+    }
+
     // Runs draw in feedback mode and sorts the primitives it produced.
     template <typename Draw>
     Primitives primitivesOf(Draw draw, bool ownCamera = true) {
@@ -365,29 +372,26 @@ TEST_F(RenderTest, TransformAxes) {
 // A frame of the whole arena: the planet, the nine hull polygons, the world
 // box and, while on, one box per broad-phase proxy.
 TEST_F(RenderTest, FramePrimitives) {
-    game.viewCenter = vec2(0, 0);
-    game.zoom = 0.4f;
-    const auto drawFrame = [&] { game.drawFrame(vec2i(width, height), gl); };
     const int hullVertices = 28 + 14;
     const int hullTriangles = hullVertices - 2 * 9;
-    const Primitives plain = primitivesOf(drawFrame, false);
+    const Primitives plain = arenaPrimitives();
     EXPECT_EQ(plain.lines, 25 + 1 + hullVertices + 4);
     EXPECT_EQ(plain.polygons, 23 + hullTriangles);
     EXPECT_EQ(plain.points, 0);
 
     settings.drawProxyBoxes = true;
-    const Primitives withProxies = primitivesOf(drawFrame, false);
+    const Primitives withProxies = arenaPrimitives();
     EXPECT_EQ(withProxies.lines, plain.lines + 4 * (1 + 6 + 3));
     EXPECT_EQ(withProxies.polygons, plain.polygons);
 
     settings.drawProxyBoxes = false;
     settings.drawShapes = false;
-    EXPECT_EQ(primitivesOf(drawFrame, false).lines, 4);
+    EXPECT_EQ(arenaPrimitives().lines, 4);
 
     // The planet's core circle: radius 6.96, 26 segments.
     settings.drawShapes = true;
     settings.drawCoreShapes = true;
-    const Primitives core = primitivesOf(drawFrame, false);
+    const Primitives core = arenaPrimitives();
     EXPECT_EQ(core.lines, plain.lines + 26 + hullVertices);
 }
 
@@ -397,12 +401,9 @@ TEST_F(RenderTest, FramePrimitives) {
 TEST_F(RenderTest, ForceGenerators) {
     kinetra::ktBody* b1 = game.ship1->body;
     kinetra::ktBody* b2 = game.ship2->body;
-    game.viewCenter = vec2(0, 0);
-    game.zoom = 0.4f;
-    const auto drawFrame = [&] { game.drawFrame(vec2i(width, height), gl); };
-    const int base = primitivesOf(drawFrame, false).lines;
+    const int base = arenaPrimitives().lines;
     settings.drawForceGenerators = true;
-    EXPECT_EQ(primitivesOf(drawFrame, false).lines, base); // only the two attractors
+    EXPECT_EQ(arenaPrimitives().lines, base); // only the two attractors
 
     const int zigzag = 13;
     const int bungee = 20 + 20 + 1;
@@ -421,22 +422,19 @@ TEST_F(RenderTest, ForceGenerators) {
     for (const Case& c : cases) {
         game.world->addForceGenerator(c.generator);
         expected += c.lines;
-        EXPECT_EQ(primitivesOf(drawFrame, false).lines, expected);
+        EXPECT_EQ(arenaPrimitives().lines, expected);
     }
     settings.drawJoints = false;
-    EXPECT_EQ(primitivesOf(drawFrame, false).lines, base);
+    EXPECT_EQ(arenaPrimitives().lines, base);
 }
 
 // One segment between box centres per broad-phase pair, only when switched on.
 TEST_F(RenderTest, Pairs) {
     game.ship1->body->setTransform({20.5f, 15.0f}, 0.3f); // over the Pelloth
     ASSERT_GT(game.world->getPairCount(), 0);
-    game.viewCenter = vec2(0, 0);
-    game.zoom = 0.4f;
-    const auto drawFrame = [&] { game.drawFrame(vec2i(width, height), gl); };
-    const int base = primitivesOf(drawFrame, false).lines;
+    const int base = arenaPrimitives().lines;
     settings.drawPairs = true;
-    EXPECT_EQ(primitivesOf(drawFrame, false).lines, base + game.world->getPairCount());
+    EXPECT_EQ(arenaPrimitives().lines, base + game.world->getPairCount());
 }
 
 // Joints between the two ships: circles of radius 0.05 (20 segments) at
@@ -446,10 +444,7 @@ TEST_F(RenderTest, Joints) {
     kinetra::ktBody* b2 = game.ship2->body;
     const ktVec2 p1 = b1->getPosition();
     const ktVec2 p2 = b2->getPosition();
-    game.viewCenter = vec2(0, 0);
-    game.zoom = 0.4f;
-    const auto drawFrame = [&] { game.drawFrame(vec2i(width, height), gl); };
-    const int base = primitivesOf(drawFrame, false).lines;
+    const int base = arenaPrimitives().lines;
 
     const auto link = [&](kinetra::ktJointDef& def, kinetra::ktJointType type) {
         def.type = type;
@@ -497,10 +492,10 @@ TEST_F(RenderTest, Joints) {
     for (const Case& c : cases) {
         link(*c.def, c.type);
         expected += c.lines;
-        EXPECT_EQ(primitivesOf(drawFrame, false).lines, expected) << c.type;
+        EXPECT_EQ(arenaPrimitives().lines, expected) << c.type;
     }
     settings.drawJoints = false;
-    EXPECT_EQ(primitivesOf(drawFrame, false).lines, base);
+    EXPECT_EQ(arenaPrimitives().lines, base);
 }
 
 // The buoyancy surface is drawn in the joint colour: blue, or olive once a

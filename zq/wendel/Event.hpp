@@ -7,7 +7,6 @@
 // classes in turn; every class therefore names its base through an
 // EventClass record, the C++ stand-in for a run-time class chain.
 
-#include <cstdint>
 #include <limits>
 
 #include "zq/input/Input.hpp"
