@@ -9,6 +9,7 @@
 #include "kinetra/collision/shapes/ktPolygon.hpp"
 #include "kinetra/dynamics/ktWorldCallbacks.hpp"
 #include "kinetra/ktWorld.hpp"
+#include "tests/kinetra/dynamics/contact/ktRecordingListener.hpp"
 
 namespace kinetra::test {
 
@@ -49,27 +50,7 @@ inline void run(ktWorld& world, int steps, float dt = 1.0f / 60.0f, int velocity
     for (int i = 0; i < steps; ++i) world.step(dt, velocityIterations, positionIterations);
 }
 
-// Records every listener call as "added", "persisted", "removed" or "result".
-class RecordingContactListener : public ktContactListener {
-public:
-    struct Event {
-        std::string kind;
-        ktContactPoint point;
-    };
-
-    void onContactAdded(ktContactPoint p) override { events.push_back({"added", p}); }
-    void onContactPersisted(ktContactPoint p) override { events.push_back({"persisted", p}); }
-    void onContactRemoved(ktContactPoint p) override { events.push_back({"removed", p}); }
-    void onContactResult(ktContactResult r) override { results.push_back(r); }
-
-    std::vector<std::string> kinds() const {
-        std::vector<std::string> k;
-        for (const Event& e : events) k.push_back(e.kind);
-        return k;
-    }
-
-    std::vector<Event> events;
-    std::vector<ktContactResult> results;
-};
+// Records every listener call in order.
+using RecordingContactListener = testkit::RecordingListener;
 
 } // namespace kinetra::test

@@ -20,6 +20,13 @@ public:
     void onContactRemoved(ktContactPoint p) override { events.push_back({"removed", p}); }
     void onContactResult(ktContactResult r) override { results.push_back(r); }
 
+    // The kinds of the reports recorded so far.
+    std::vector<std::string> kinds() const {
+        std::vector<std::string> k;
+        for (const Event& e : events) k.push_back(e.kind);
+        return k;
+    }
+
     // The kinds of the reports since the last call, then forgets them.
     std::vector<std::string> take() {
         std::vector<std::string> kinds;
