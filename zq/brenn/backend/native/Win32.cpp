@@ -31,8 +31,6 @@ bool windowClassRegistered = false;
     throw Exception(message);
 }
 
-std::int32_t signed16(std::uintptr_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
-
 } // namespace
 
 void reportLastWinapiError() {
@@ -258,7 +256,7 @@ LRESULT GLWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;
         break;
     case WM_MOVE:
-        position_ = vec2i(signed16(static_cast<std::uintptr_t>(lParam)), signed16(static_cast<std::uintptr_t>(lParam) >> 16));
+        position_ = vec2i(signedLoWord(lParam), signedHiWord(lParam));
         return 0;
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED)
