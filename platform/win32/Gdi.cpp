@@ -34,7 +34,7 @@ HDC NativeApi::GetDC(HWND hwnd) {
 int NativeApi::ReleaseDC(HWND, HDC hdc) { return hdc ? 1 : 0; }
 
 int NativeApi::GetDeviceCaps(HDC, int index) {
-    auto* display = static_cast<::Display*>(xDisplay());
+    auto* display = xDisplay();
     if (!display) return 0;
     switch (index) {
     case BITSPIXEL: return keyboard::screenBitsPerPixel();
