@@ -37,7 +37,7 @@ int NativeApi::GetDeviceCaps(HDC, int index) {
     auto* display = xDisplay();
     if (!display) return 0;
     switch (index) {
-    case BITSPIXEL: return keyboard::screenBitsPerPixel();
+    case BITSPIXEL: return screenBitsPerPixel();
     case HORZRES: return DisplayWidth(display, DefaultScreen(display));
     case VERTRES: return DisplayHeight(display, DefaultScreen(display));
     default: return 0;

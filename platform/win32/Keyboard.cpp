@@ -222,19 +222,6 @@ void releaseAllKeys() {
     for (BYTE& b : keyState) b = static_cast<BYTE>(b & 0x01);
 }
 
-int screenBitsPerPixel() {
-    ::Display* display = xDisplay();
-    if (!display) return 0;
-    int depth = DefaultDepth(display, DefaultScreen(display));
-    int bits = depth;
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-    for (int i = 0; i < count; ++i)
-        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
-    if (formats) XFree(formats);
-    return bits;
-}
-
 } // namespace keyboard
 
 BOOL NativeApi::GetKeyboardState(BYTE* state) {

@@ -545,7 +545,7 @@ LONG NativeApi::ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
     if (mode->dmFields & DM_PELSHEIGHT)
         same = same && static_cast<int>(mode->dmPelsHeight) == DisplayHeight(xDisplay(), screen);
     if (mode->dmFields & DM_BITSPERPEL)
-        same = same && static_cast<int>(mode->dmBitsPerPel) == keyboard::screenBitsPerPixel();
+        same = same && static_cast<int>(mode->dmBitsPerPel) == screenBitsPerPixel();
     return same ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
 }
 
