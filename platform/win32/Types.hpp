@@ -61,7 +61,7 @@ struct MSG {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     DWORD time = 0;
-    POINT pt;
+    POINT pt{};
     // The X modifier and lock state when the event arrived; the keyboard
     // state is brought up to date from it when a key message is removed.
     UINT xState = 0;

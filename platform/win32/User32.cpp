@@ -133,13 +133,7 @@ LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT xState = 0) {
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.xState = xState;
-    state().queue.push_back(m);
+    state().queue.push_back(MSG{.hwnd = hwnd, .message = msg, .wParam = wParam, .lParam = lParam, .xState = xState});
 }
 
 // Tells the window procedure of a changed position or client size, once

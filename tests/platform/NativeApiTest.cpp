@@ -26,12 +26,7 @@ std::vector<MSG> received;
 void* createParam = nullptr; // of the last WM_CREATE, read while its record lives
 
 LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    received.push_back(m);
+    received.push_back(MSG{.hwnd = hwnd, .message = msg, .wParam = wParam, .lParam = lParam});
     if (msg == WM_CREATE) createParam = reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
