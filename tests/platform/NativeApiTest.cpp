@@ -35,9 +35,9 @@ class NativeApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
-        if (auto* d = static_cast<Display*>(xDisplay()); d && zq::test::privateXvfbDisplay() != DisplayString(d))
+        if (auto* d = xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d))
             closeXDisplay();
-        dpy = static_cast<Display*>(xDisplay());
+        dpy = xDisplay();
         ASSERT_NE(dpy, nullptr);
         WNDCLASSEXA wc;
         wc.cbSize = sizeof wc;
