@@ -85,7 +85,6 @@ namespace zq::brenn {
 struct GL : GLFunctions<GL>, GLUFunctions<GL> {
     // The context's handle; empty for a window that has no context yet.
     std::shared_ptr<GLHandle> handle;
-    std::uint32_t reserved = 0;
 
     GL() = default;
     explicit GL(std::shared_ptr<GLHandle> h) : handle(std::move(h)) {}
