@@ -33,8 +33,8 @@ int onXError(::Display* display, XErrorEvent* error) {
 
 _XDisplay* xDisplay() {
     if (connection.display) return connection.display;
-    static std::once_flag threadsInit;
-    std::call_once(threadsInit, [] { XSetErrorHandler(onXError); });
+    static std::once_flag errorHandlerSet;
+    std::call_once(errorHandlerSet, [] { XSetErrorHandler(onXError); });
     ::Display* display = XOpenDisplay(nullptr);
     if (!display) {
         setLastError(ERROR_NO_DISPLAY, "cannot open the X display (is DISPLAY set?)");
@@ -56,6 +56,20 @@ unsigned long xRootWindow() {
 
 unsigned long wmProtocolsAtom() { return xDisplay() ? connection.wmProtocols : 0; }
 unsigned long wmDeleteWindowAtom() { return xDisplay() ? connection.wmDeleteWindow : 0; }
+
+int bitsPerPixel(int depth) {
+    int bits = depth;
+    int count = 0;
+    XPixmapFormatValues* formats = xDisplay() ? XListPixmapFormats(connection.display, &count) : nullptr;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+    if (formats) XFree(formats);
+    return bits;
+}
+
+int screenBitsPerPixel() {
+    return xDisplay() ? bitsPerPixel(DefaultDepth(connection.display, DefaultScreen(connection.display))) : 0;
+}
 
 void closeXDisplay() {
     if (connection.display) XCloseDisplay(connection.display);

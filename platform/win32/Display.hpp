@@ -19,6 +19,11 @@ unsigned long xRootWindow();
 // Atoms of the window-manager protocol.
 unsigned long wmProtocolsAtom();
 unsigned long wmDeleteWindowAtom();
+// Bits per pixel of images of the given depth on the connection; the depth
+// itself where the server lists no format for it.
+int bitsPerPixel(int depth);
+// Bits per pixel of the screen's default depth; 0 without a connection.
+int screenBitsPerPixel();
 // Closes the connection; the next use opens a new one.
 void closeXDisplay();
 

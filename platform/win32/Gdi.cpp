@@ -34,10 +34,10 @@ HDC NativeApi::GetDC(HWND hwnd) {
 int NativeApi::ReleaseDC(HWND, HDC hdc) { return hdc ? 1 : 0; }
 
 int NativeApi::GetDeviceCaps(HDC, int index) {
-    auto* display = static_cast<::Display*>(xDisplay());
+    auto* display = xDisplay();
     if (!display) return 0;
     switch (index) {
-    case BITSPIXEL: return keyboard::screenBitsPerPixel();
+    case BITSPIXEL: return screenBitsPerPixel();
     case HORZRES: return DisplayWidth(display, DefaultScreen(display));
     case VERTRES: return DisplayHeight(display, DefaultScreen(display));
     default: return 0;

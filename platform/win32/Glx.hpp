@@ -36,7 +36,6 @@ bool loaded();
 const EntryPoints& entryPoints();
 
 // GLX attribute names and values.
-constexpr int BUFFER_SIZE = 2;
 constexpr int AUX_BUFFERS = 7;
 constexpr int DOUBLEBUFFER = 5;
 constexpr int STEREO = 6;
@@ -52,7 +51,6 @@ constexpr int ACCUM_BLUE_SIZE = 16;
 constexpr int ACCUM_ALPHA_SIZE = 17;
 constexpr int CONFIG_CAVEAT = 0x20;
 constexpr int SLOW_CONFIG = 0x8001;
-constexpr int NON_CONFORMANT_CONFIG = 0x800D;
 constexpr int DRAWABLE_TYPE = 0x8010;
 constexpr int RENDER_TYPE = 0x8011;
 constexpr int X_RENDERABLE = 0x8012;

@@ -19,8 +19,6 @@ namespace {
 std::array<BYTE, 256> keyState{};
 int layoutTag;
 
-::Display* dpy() { return static_cast<::Display*>(xDisplay()); }
-
 UINT vkOfKeySym(KeySym sym) {
     if (sym >= XK_a && sym <= XK_z) return static_cast<UINT>('A' + (sym - XK_a));
     if (sym >= XK_A && sym <= XK_Z) return static_cast<UINT>('A' + (sym - XK_A));
@@ -94,12 +92,12 @@ constexpr ExtendedKey extendedKeys[] = {
 };
 
 KeySym symAt(unsigned keyCode, int level) {
-    return dpy() ? XkbKeycodeToKeysym(dpy(), static_cast<KeyCode>(keyCode), 0, level) : NoSymbol;
+    return xDisplay() ? XkbKeycodeToKeysym(xDisplay(), static_cast<KeyCode>(keyCode), 0, level) : NoSymbol;
 }
 
 // The modifier bit that Num Lock is mapped to, read once per connection.
 unsigned numLockMask() {
-    ::Display* display = dpy();
+    ::Display* display = xDisplay();
     if (!display) return 0;
     static ::Display* readFor = nullptr;
     static unsigned cached = 0;
@@ -122,7 +120,7 @@ bool isKeypadDigit(KeySym sym) {
 
 // The X key code of a virtual key (the first one found), or 0.
 unsigned keyCodeOfVk(UINT vk) {
-    ::Display* display = dpy();
+    ::Display* display = xDisplay();
     if (!display) return 0;
     int minCode = 0, maxCode = 0;
     XDisplayKeycodes(display, &minCode, &maxCode);
@@ -224,19 +222,6 @@ void releaseAllKeys() {
     for (BYTE& b : keyState) b = static_cast<BYTE>(b & 0x01);
 }
 
-int screenBitsPerPixel() {
-    ::Display* display = dpy();
-    if (!display) return 0;
-    int depth = DefaultDepth(display, DefaultScreen(display));
-    int bits = depth;
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-    for (int i = 0; i < count; ++i)
-        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
-    if (formats) XFree(formats);
-    return bits;
-}
-
 } // namespace keyboard
 
 BOOL NativeApi::GetKeyboardState(BYTE* state) {
@@ -252,7 +237,7 @@ UINT NativeApi::MapVirtualKeyA(UINT code, UINT mapType) {
         return keyCode ? keyboard::describe(keyCode, 0).scanCode : 0;
     }
     if (mapType == MAPVK_VSC_TO_VK) {
-        ::Display* display = dpy();
+        ::Display* display = xDisplay();
         if (!display) return 0;
         int minCode = 0, maxCode = 0;
         XDisplayKeycodes(display, &minCode, &maxCode);

@@ -72,8 +72,5 @@ void noteKeyMessage(const MSG& msg);
 // Marks every key up; the lock toggles stay.
 void releaseAllKeys();
 
-// Bits-per-pixel of the screen's default depth.
-int screenBitsPerPixel();
-
 } // namespace keyboard
 } // namespace win32

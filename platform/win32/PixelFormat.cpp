@@ -14,18 +14,6 @@ namespace {
 
 int shiftOf(unsigned long mask) { return mask ? std::countr_zero(mask) : 0; }
 
-int bitsPerPixel(_XDisplay* display, int depth) {
-    int bits = depth;
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(reinterpret_cast<::Display*>(display), &count);
-    for (int i = 0; i < count; ++i)
-        if (formats[i].depth == depth)
-            bits = formats[i].bits_per_pixel;
-    if (formats)
-        XFree(formats);
-    return bits;
-}
-
 int attribute(_XDisplay* display, glx::FBConfig config, int name) {
     int value = 0;
     glx::entryPoints().GetFBConfigAttrib(display, config, name, &value);
@@ -60,7 +48,7 @@ PixelFormatInfo readInfo(_XDisplay* display, glx::FBConfig config) {
         info.blueShift = shiftOf(visual->blue_mask);
         unsigned long colour = visual->red_mask | visual->green_mask | visual->blue_mask;
         info.alphaShift = info.alphaBits && colour ? std::bit_width(colour) : 0;
-        info.colorBits = bitsPerPixel(display, visual->depth);
+        info.colorBits = bitsPerPixel(visual->depth);
         XFree(visual);
     } else {
         info.colorBits = info.redBits + info.greenBits + info.blueBits + info.alphaBits;
@@ -74,7 +62,7 @@ std::vector<glx::FBConfig> configs(_XDisplay* display) {
     if (!display || !glx::loaded())
         return out;
     int count = 0;
-    glx::FBConfig* list = glx::entryPoints().GetFBConfigs(display, DefaultScreen(reinterpret_cast<::Display*>(display)), &count);
+    glx::FBConfig* list = glx::entryPoints().GetFBConfigs(display, DefaultScreen(display), &count);
     for (int i = 0; i < count; ++i)
         if (usable(display, list[i]))
             out.push_back(list[i]);

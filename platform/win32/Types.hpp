@@ -61,7 +61,7 @@ struct MSG {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     DWORD time = 0;
-    POINT pt;
+    POINT pt{};
     // The X modifier and lock state when the event arrived; the keyboard
     // state is brought up to date from it when a key message is removed.
     UINT xState = 0;
@@ -349,6 +349,9 @@ constexpr LPARAM KF_TRANSITION_UP = 0x80000000; // bit 31
 
 inline constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 inline constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+// The signed halves of a word: pointer coordinates, wheel deltas.
+inline constexpr std::int32_t signedLoWord(std::uintptr_t v) { return static_cast<std::int16_t>(LOWORD(v)); }
+inline constexpr std::int32_t signedHiWord(std::uintptr_t v) { return static_cast<std::int16_t>(HIWORD(v)); }
 inline constexpr LPARAM MAKELPARAM(int lo, int hi) {
     return static_cast<LPARAM>(static_cast<std::uint32_t>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
 }

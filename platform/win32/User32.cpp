@@ -52,25 +52,23 @@ HWND alive(HWND hwnd) {
     return hwnd && state().windows.count(hwnd) ? hwnd : nullptr;
 }
 
-::Display* dpy() { return static_cast<::Display*>(xDisplay()); }
-
 Cursor invisibleCursor() {
     State& s = state();
     if (!s.invisibleCursor) {
         char empty[8] = {};
-        Pixmap bitmap = XCreateBitmapFromData(dpy(), xRootWindow(), empty, 8, 8);
+        Pixmap bitmap = XCreateBitmapFromData(xDisplay(), xRootWindow(), empty, 8, 8);
         XColor black{};
-        s.invisibleCursor = XCreatePixmapCursor(dpy(), bitmap, bitmap, &black, &black, 0, 0);
-        XFreePixmap(dpy(), bitmap);
+        s.invisibleCursor = XCreatePixmapCursor(xDisplay(), bitmap, bitmap, &black, &black, 0, 0);
+        XFreePixmap(xDisplay(), bitmap);
     }
     return s.invisibleCursor;
 }
 
 void applyCursor(HWND hwnd) {
     if (state().cursorCount < 0)
-        XDefineCursor(dpy(), hwnd->xWindow, invisibleCursor());
+        XDefineCursor(xDisplay(), hwnd->xWindow, invisibleCursor());
     else
-        XUndefineCursor(dpy(), hwnd->xWindow);
+        XUndefineCursor(xDisplay(), hwnd->xWindow);
 }
 
 // Asks a window manager, where there is one, for no decorations on pop-up
@@ -81,25 +79,25 @@ void applyDecorations(HWND hwnd) {
         long inputMode;
         unsigned long status;
     } hints{2, 0, (hwnd->style & WS_POPUP) ? 0UL : 1UL, 0, 0};
-    Atom atom = XInternAtom(dpy(), "_MOTIF_WM_HINTS", False);
-    XChangeProperty(dpy(), hwnd->xWindow, atom, atom, 32, PropModeReplace,
+    Atom atom = XInternAtom(xDisplay(), "_MOTIF_WM_HINTS", False);
+    XChangeProperty(xDisplay(), hwnd->xWindow, atom, atom, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&hints), 5);
 }
 
 // The title goes both as the legacy name and, since texts are UTF-8, as
 // the window manager's UTF-8 name.
 void applyTitle(HWND hwnd) {
-    XStoreName(dpy(), hwnd->xWindow, hwnd->title.c_str());
-    Atom name = XInternAtom(dpy(), "_NET_WM_NAME", False);
-    Atom utf8 = XInternAtom(dpy(), "UTF8_STRING", False);
-    XChangeProperty(dpy(), hwnd->xWindow, name, utf8, 8, PropModeReplace,
+    XStoreName(xDisplay(), hwnd->xWindow, hwnd->title.c_str());
+    Atom name = XInternAtom(xDisplay(), "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(xDisplay(), "UTF8_STRING", False);
+    XChangeProperty(xDisplay(), hwnd->xWindow, name, utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hwnd->title.c_str()),
                     static_cast<int>(hwnd->title.size()));
 }
 
 void applyProperties(HWND hwnd) {
     Atom deleteWindow = wmDeleteWindowAtom();
-    XSetWMProtocols(dpy(), hwnd->xWindow, &deleteWindow, 1);
+    XSetWMProtocols(xDisplay(), hwnd->xWindow, &deleteWindow, 1);
     applyTitle(hwnd);
     // Without this hint a window manager may place the window itself.
     XSizeHints size{};
@@ -108,7 +106,7 @@ void applyProperties(HWND hwnd) {
     size.y = hwnd->y;
     size.width = hwnd->width;
     size.height = hwnd->height;
-    XSetWMNormalHints(dpy(), hwnd->xWindow, &size);
+    XSetWMNormalHints(xDisplay(), hwnd->xWindow, &size);
     applyDecorations(hwnd);
     applyCursor(hwnd);
 }
@@ -119,11 +117,11 @@ unsigned long makeXWindow(HWND hwnd, Visual* visual, int depth) {
     attributes.event_mask = eventMask;
     attributes.border_pixel = 0;
     if (visual) {
-        hwnd->colormap = XCreateColormap(dpy(), xRootWindow(), visual, AllocNone);
+        hwnd->colormap = XCreateColormap(xDisplay(), xRootWindow(), visual, AllocNone);
         attributes.colormap = hwnd->colormap;
         mask |= CWColormap;
     }
-    return XCreateWindow(dpy(), xRootWindow(), hwnd->x, hwnd->y,
+    return XCreateWindow(xDisplay(), xRootWindow(), hwnd->x, hwnd->y,
                          static_cast<unsigned>(std::max(1, hwnd->width)),
                          static_cast<unsigned>(std::max(1, hwnd->height)), 0,
                          visual ? depth : CopyFromParent, InputOutput,
@@ -135,13 +133,7 @@ LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT xState = 0) {
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.xState = xState;
-    state().queue.push_back(m);
+    state().queue.push_back(MSG{.hwnd = hwnd, .message = msg, .wParam = wParam, .lParam = lParam, .xState = xState});
 }
 
 // Tells the window procedure of a changed position or client size, once
@@ -185,26 +177,23 @@ void translateKey(HWND hwnd, const XKeyEvent& ev, bool press) {
     else
         s.keysDown.erase(ev.keycode);
     bool altHeld = (ev.state & Mod1Mask) != 0 || key.vk == VK_MENU;
-    UINT msg;
-    if (press)
-        msg = (altHeld || key.vk == VK_F10) ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    else
-        msg = (altHeld || key.vk == VK_F10) ? WM_SYSKEYUP : WM_KEYUP;
-    std::uint32_t l = 1 | ((key.scanCode & 0xFF) << 16);
-    if (key.extended) l |= 0x01000000u;
-    if (altHeld) l |= 0x20000000u;
-    if (!press || wasDown) l |= 0x40000000u;
-    if (!press) l |= 0x80000000u;
-    post(hwnd, msg, key.vk, static_cast<LPARAM>(l), ev.state);
+    bool system = altHeld || key.vk == VK_F10;
+    UINT msg = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM l = 1 | static_cast<LPARAM>((key.scanCode & 0xFF) << 16);
+    if (key.extended) l |= KF_EXTENDED_BIT;
+    if (altHeld) l |= 0x20000000; // context code: Alt held
+    if (!press || wasDown) l |= KF_PREVIOUS_DOWN;
+    if (!press) l |= KF_TRANSITION_UP;
+    post(hwnd, msg, key.vk, l, ev.state);
 }
 
 // Where the server cannot report auto-repeat as presses only, it sends a
 // release immediately followed by a press of the same key at the same time:
 // that release is no release.
 bool isRepeatRelease(const XKeyEvent& release) {
-    if (!XEventsQueued(dpy(), QueuedAfterReading)) return false;
+    if (!XEventsQueued(xDisplay(), QueuedAfterReading)) return false;
     XEvent next;
-    XPeekEvent(dpy(), &next);
+    XPeekEvent(xDisplay(), &next);
     return next.type == KeyPress && next.xkey.window == release.window &&
            next.xkey.keycode == release.keycode && next.xkey.time == release.time;
 }
@@ -254,7 +243,7 @@ void translate(XEvent& ev) {
         int x = ev.xconfigure.x, y = ev.xconfigure.y;
         ::Window child = 0;
         if (!ev.xconfigure.send_event)
-            XTranslateCoordinates(dpy(), hwnd->xWindow, xRootWindow(), 0, 0, &x, &y, &child);
+            XTranslateCoordinates(xDisplay(), hwnd->xWindow, xRootWindow(), 0, 0, &x, &y, &child);
         hwnd->x = x;
         hwnd->y = y;
         hwnd->width = ev.xconfigure.width;
@@ -292,7 +281,7 @@ void translate(XEvent& ev) {
 }
 
 void pumpXEvents() {
-    ::Display* display = dpy();
+    ::Display* display = xDisplay();
     if (!display || state().windows.empty()) return;
     while (XPending(display)) {
         XEvent ev;
@@ -321,7 +310,7 @@ HWND windowOfXWindow(unsigned long xWindow) {
 }
 
 bool setWindowVisual(HWND hwnd, void* visual, int depth) {
-    if (!alive(hwnd) || !dpy()) return false;
+    if (!alive(hwnd) || !xDisplay()) return false;
     unsigned long oldWindow = hwnd->xWindow;
     unsigned long oldColormap = hwnd->colormap;
     unsigned long newWindow = makeXWindow(hwnd, static_cast<Visual*>(visual), depth);
@@ -331,11 +320,11 @@ bool setWindowVisual(HWND hwnd, void* visual, int depth) {
     hwnd->xWindow = newWindow;
     s.byXWindow[newWindow] = hwnd;
     applyProperties(hwnd);
-    if (s.capture == hwnd) XUngrabPointer(dpy(), CurrentTime);
-    XDestroyWindow(dpy(), oldWindow);
-    if (oldColormap) XFreeColormap(dpy(), oldColormap);
-    if (hwnd->shown) XMapWindow(dpy(), newWindow);
-    XSync(dpy(), False);
+    if (s.capture == hwnd) XUngrabPointer(xDisplay(), CurrentTime);
+    XDestroyWindow(xDisplay(), oldWindow);
+    if (oldColormap) XFreeColormap(xDisplay(), oldColormap);
+    if (hwnd->shown) XMapWindow(xDisplay(), newWindow);
+    XSync(xDisplay(), False);
     return true;
 }
 
@@ -380,7 +369,7 @@ HWND NativeApi::CreateWindowExA(DWORD exStyle, const char* className, const char
         setLastError(ERROR_CLASS_DOES_NOT_EXIST, "Class does not exist.");
         return nullptr;
     }
-    if (!dpy()) return nullptr;
+    if (!xDisplay()) return nullptr;
     auto record = std::make_unique<WindowRecord>();
     HWND hwnd = record.get();
     hwnd->className = cls->second.name;
@@ -398,7 +387,7 @@ HWND NativeApi::CreateWindowExA(DWORD exStyle, const char* className, const char
     s.windows[hwnd] = std::move(record);
     s.byXWindow[hwnd->xWindow] = hwnd;
     applyProperties(hwnd);
-    XFlush(dpy());
+    XFlush(xDisplay());
 
     CREATESTRUCTA cs;
     cs.lpCreateParams = param;
@@ -431,9 +420,9 @@ BOOL NativeApi::DestroyWindow(HWND hwnd) {
     if (!alive(hwnd)) return 1; // destroyed from inside its WM_DESTROY
     if (s.capture == hwnd) ReleaseCapture();
     s.byXWindow.erase(hwnd->xWindow);
-    XDestroyWindow(dpy(), hwnd->xWindow);
-    if (hwnd->colormap) XFreeColormap(dpy(), hwnd->colormap);
-    XFlush(dpy());
+    XDestroyWindow(xDisplay(), hwnd->xWindow);
+    if (hwnd->colormap) XFreeColormap(xDisplay(), hwnd->colormap);
+    XFlush(xDisplay());
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
                                  [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
                   s.queue.end());
@@ -478,9 +467,9 @@ BOOL NativeApi::SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT
         hwnd->height = std::max(1, cy);
     }
     if (flags & SWP_FRAMECHANGED) applyDecorations(hwnd);
-    XMoveResizeWindow(dpy(), hwnd->xWindow, hwnd->x, hwnd->y, static_cast<unsigned>(hwnd->width),
+    XMoveResizeWindow(xDisplay(), hwnd->xWindow, hwnd->x, hwnd->y, static_cast<unsigned>(hwnd->width),
                       static_cast<unsigned>(hwnd->height));
-    XFlush(dpy());
+    XFlush(xDisplay());
     reportGeometry(hwnd, true);
     return 1;
 }
@@ -491,10 +480,10 @@ BOOL NativeApi::ShowWindow(HWND hwnd, int cmd) {
     hwnd->shown = cmd != SW_HIDE;
     hwnd->minimised = false;
     if (hwnd->shown)
-        XMapWindow(dpy(), hwnd->xWindow);
+        XMapWindow(xDisplay(), hwnd->xWindow);
     else
-        XUnmapWindow(dpy(), hwnd->xWindow);
-    XFlush(dpy());
+        XUnmapWindow(xDisplay(), hwnd->xWindow);
+    XFlush(xDisplay());
     return wasShown;
 }
 
@@ -506,7 +495,7 @@ BOOL NativeApi::SetWindowTextA(HWND hwnd, const char* text) {
     if (!alive(hwnd)) return 0;
     hwnd->title = text ? text : "";
     applyTitle(hwnd);
-    XFlush(dpy());
+    XFlush(xDisplay());
     return 1;
 }
 
@@ -542,15 +531,15 @@ BOOL NativeApi::PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 // screen already has succeeds, any other fails, and restoring always works.
 LONG NativeApi::ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
     if (!mode) return DISP_CHANGE_SUCCESSFUL;
-    if (!dpy()) return DISP_CHANGE_FAILED;
+    if (!xDisplay()) return DISP_CHANGE_FAILED;
     int screen = xScreen();
     bool same = true;
     if (mode->dmFields & DM_PELSWIDTH)
-        same = same && static_cast<int>(mode->dmPelsWidth) == DisplayWidth(dpy(), screen);
+        same = same && static_cast<int>(mode->dmPelsWidth) == DisplayWidth(xDisplay(), screen);
     if (mode->dmFields & DM_PELSHEIGHT)
-        same = same && static_cast<int>(mode->dmPelsHeight) == DisplayHeight(dpy(), screen);
+        same = same && static_cast<int>(mode->dmPelsHeight) == DisplayHeight(xDisplay(), screen);
     if (mode->dmFields & DM_BITSPERPEL)
-        same = same && static_cast<int>(mode->dmBitsPerPel) == keyboard::screenBitsPerPixel();
+        same = same && static_cast<int>(mode->dmBitsPerPel) == screenBitsPerPixel();
     return same ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
 }
 
@@ -558,9 +547,9 @@ int NativeApi::ShowCursor(BOOL show) {
     State& s = state();
     bool wasHidden = s.cursorCount < 0;
     s.cursorCount += show ? 1 : -1;
-    if (wasHidden != (s.cursorCount < 0) && dpy()) {
+    if (wasHidden != (s.cursorCount < 0) && xDisplay()) {
         for (auto& [hwnd, record] : s.windows) applyCursor(hwnd);
-        XFlush(dpy());
+        XFlush(xDisplay());
     }
     return s.cursorCount;
 }
@@ -569,19 +558,19 @@ HWND NativeApi::SetCapture(HWND hwnd) {
     State& s = state();
     HWND previous = s.capture;
     if (!alive(hwnd)) return previous;
-    XGrabPointer(dpy(), hwnd->xWindow, True,
+    XGrabPointer(xDisplay(), hwnd->xWindow, True,
                  ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, None, None, CurrentTime);
-    XFlush(dpy());
+    XFlush(xDisplay());
     s.capture = hwnd;
     return previous;
 }
 
 BOOL NativeApi::ReleaseCapture() {
     State& s = state();
-    if (s.capture && dpy()) {
-        XUngrabPointer(dpy(), CurrentTime);
-        XFlush(dpy());
+    if (s.capture && xDisplay()) {
+        XUngrabPointer(xDisplay(), CurrentTime);
+        XFlush(xDisplay());
     }
     s.capture = nullptr;
     return 1;
@@ -597,27 +586,27 @@ BOOL NativeApi::ClientToScreen(HWND hwnd, POINT* point) {
     if (!alive(hwnd) || !point) return 0;
     int x = 0, y = 0;
     ::Window child = 0;
-    XTranslateCoordinates(dpy(), hwnd->xWindow, xRootWindow(), point->x, point->y, &x, &y, &child);
+    XTranslateCoordinates(xDisplay(), hwnd->xWindow, xRootWindow(), point->x, point->y, &x, &y, &child);
     point->x = x;
     point->y = y;
     return 1;
 }
 
 BOOL NativeApi::GetCursorPos(POINT* point) {
-    if (!point || !dpy()) return 0;
+    if (!point || !xDisplay()) return 0;
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned mask = 0;
-    XQueryPointer(dpy(), xRootWindow(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    XQueryPointer(xDisplay(), xRootWindow(), &root, &child, &rootX, &rootY, &x, &y, &mask);
     point->x = rootX;
     point->y = rootY;
     return 1;
 }
 
 BOOL NativeApi::SetCursorPos(int x, int y) {
-    if (!dpy()) return 0;
-    XWarpPointer(dpy(), None, xRootWindow(), 0, 0, 0, 0, x, y);
-    XFlush(dpy());
+    if (!xDisplay()) return 0;
+    XWarpPointer(xDisplay(), None, xRootWindow(), 0, 0, 0, 0, x, y);
+    XFlush(xDisplay());
     return 1;
 }
 

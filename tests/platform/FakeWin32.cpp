@@ -201,12 +201,7 @@ LRESULT FakeWin32::DispatchMessageA(const MSG* msg) {
 }
 
 BOOL FakeWin32::PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    queue.push_back(m);
+    queue.push_back(MSG{.hwnd = hwnd, .message = msg, .wParam = wParam, .lParam = lParam});
     return 1;
 }
 

@@ -26,12 +26,7 @@ std::vector<MSG> received;
 void* createParam = nullptr; // of the last WM_CREATE, read while its record lives
 
 LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    received.push_back(m);
+    received.push_back(MSG{.hwnd = hwnd, .message = msg, .wParam = wParam, .lParam = lParam});
     if (msg == WM_CREATE) createParam = reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -40,9 +35,9 @@ class NativeApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
-        if (auto* d = static_cast<Display*>(xDisplay()); d && zq::test::privateXvfbDisplay() != DisplayString(d))
+        if (auto* d = xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d))
             closeXDisplay();
-        dpy = static_cast<Display*>(xDisplay());
+        dpy = xDisplay();
         ASSERT_NE(dpy, nullptr);
         WNDCLASSEXA wc;
         wc.cbSize = sizeof wc;

@@ -34,10 +34,10 @@ protected:
     void SetUp() override {
         if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
         // A connection opened before the private server started goes elsewhere.
-        if (auto* d = static_cast<Display*>(win32::xDisplay());
+        if (auto* d = win32::xDisplay();
             d && zq::test::privateXvfbDisplay() != DisplayString(d))
             win32::closeXDisplay();
-        dpy = static_cast<Display*>(win32::xDisplay());
+        dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
         zq::brenn::initBrenn();
         channel = std::make_shared<zq::input::InputChannel>();

@@ -18,13 +18,9 @@ struct HeadlessGL::State {
 namespace {
 
 [[noreturn]] void fail(const std::string& step) {
-    throw std::runtime_error("HeadlessGL: " + step + " failed (EGL error 0x" +
-                             [] {
-                                 char text[16];
-                                 std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(eglGetError()));
-                                 return std::string(text);
-                             }() +
-                             ")");
+    char code[16];
+    std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(eglGetError()));
+    throw std::runtime_error("HeadlessGL: " + step + " failed (EGL error 0x" + code + ")");
 }
 
 EGLDisplay surfacelessDisplay() {
@@ -38,8 +34,16 @@ EGLDisplay surfacelessDisplay() {
     return display;
 }
 
-using ReadPixelsFn = void (*)(int, int, int, int, unsigned, unsigned, void*);
-using FinishFn = void (*)();
+// RGBA bytes of a rectangle of the current context's colour buffer, once
+// the drawing before it has finished.
+void readRectangle(int x, int y, int width, int height, std::uint8_t* out) {
+    using ReadPixelsFn = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    using FinishFn = void (*)();
+    static const auto finish = reinterpret_cast<FinishFn>(eglGetProcAddress("glFinish"));
+    static const auto readPixels = reinterpret_cast<ReadPixelsFn>(eglGetProcAddress("glReadPixels"));
+    finish();
+    readPixels(x, y, width, height, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, out);
+}
 
 } // namespace
 
@@ -83,18 +87,15 @@ void HeadlessGL::makeCurrent() {
 }
 
 std::vector<std::uint8_t> HeadlessGL::readPixels() const {
-    static const auto finish = reinterpret_cast<FinishFn>(eglGetProcAddress("glFinish"));
-    static const auto readPixels = reinterpret_cast<ReadPixelsFn>(eglGetProcAddress("glReadPixels"));
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * 4);
-    finish();
-    readPixels(0, 0, width_, height_, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, pixels.data());
+    readRectangle(0, 0, width_, height_, pixels.data());
     return pixels;
 }
 
 std::array<std::uint8_t, 4> HeadlessGL::pixel(int x, int y) const {
-    const std::vector<std::uint8_t> pixels = readPixels();
-    const std::size_t at = (static_cast<std::size_t>(y) * width_ + x) * 4;
-    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    std::array<std::uint8_t, 4> rgba{};
+    readRectangle(x, y, 1, 1, rgba.data());
+    return rgba;
 }
 
 } // namespace zq::test

@@ -2,8 +2,6 @@
 
 #include "zq/core/Exception.hpp"
 
-#include <cstring>
-
 namespace zq::brenn {
 
 void throwGLError(std::string_view name, std::string_view errorText, std::string_view argumentText) {

@@ -85,7 +85,6 @@ namespace zq::brenn {
 struct GL : GLFunctions<GL>, GLUFunctions<GL> {
     // The context's handle; empty for a window that has no context yet.
     std::shared_ptr<GLHandle> handle;
-    std::uint32_t reserved = 0;
 
     GL() = default;
     explicit GL(std::shared_ptr<GLHandle> h) : handle(std::move(h)) {}
@@ -98,18 +97,18 @@ GL makeGL(std::shared_ptr<GLHandle> handle);
 // the entry point's result unchanged.
 template <typename R, typename... P>
 inline R checkedGLCall(const GL& gl, const char* name, R (*entry)(P...), std::type_identity_t<P>... arguments) {
-    if constexpr (std::is_void_v<R>) {
-        entry(arguments...);
+    const auto check = [&] {
         if (gl.handle && gl.handle->insideBeginEnd)
             return;
         if (GLenum code = glGetError())
             detail::failGLCall(name, code, arguments...);
+    };
+    if constexpr (std::is_void_v<R>) {
+        entry(arguments...);
+        check();
     } else {
         R result = entry(arguments...);
-        if (gl.handle && gl.handle->insideBeginEnd)
-            return result;
-        if (GLenum code = glGetError())
-            detail::failGLCall(name, code, arguments...);
+        check();
         return result;
     }
 }

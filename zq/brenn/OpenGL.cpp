@@ -97,7 +97,7 @@ void findLibrary(const std::vector<std::string>& names, const std::function<void
             }
             continue;
         }
-        if (!fs::exists(folder) || !fs::is_directory(folder))
+        if (!fs::is_directory(folder))
             continue;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             if (isFolder(entry))

@@ -131,8 +131,7 @@ std::vector<std::function<std::unique_ptr<InputQueue>()>>& queueFactories();
 
 template <typename R>
 struct InputTypeId {
-    static inline std::int32_t id = -1;
-    static inline int registrations = 0;
+    static inline std::int32_t id = -1; // -1: not registered
 };
 
 template <typename R>
@@ -147,7 +146,7 @@ class InputQueueT;
 // same type do nothing.
 template <typename R>
 void registerInputType() {
-    if (InputTypeId<R>::registrations++ != 0) return;
+    if (InputTypeId<R>::id >= 0) return;
     InputTypeId<R>::id = inputTypeCount++;
     queueFactories().push_back(&InputQueueT<R>::create);
 }

@@ -42,6 +42,8 @@ public:
         slot = fake;
     }
     ~SlotGuard() { restore_(); }
+    SlotGuard(const SlotGuard&) = delete;
+    SlotGuard& operator=(const SlotGuard&) = delete;
 
 private:
     std::function<void()> restore_;
@@ -67,9 +69,9 @@ protected:
         return "(nothing thrown)";
     }
 
-    std::vector<SlotGuard> guards = [] {
-        std::vector<SlotGuard> g;
-        g.reserve(32);
+    // A deque never moves its guards, so none restores its slot early.
+    std::deque<SlotGuard> guards = [] {
+        std::deque<SlotGuard> g;
         g.emplace_back(glGetError, +[]() -> GLenum {
             record("GetError");
             if (pendingErrors.empty())

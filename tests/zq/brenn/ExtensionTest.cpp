@@ -2,11 +2,11 @@
 // detection once per context, the cached answers, the table growth, and
 // extension scopes.
 
+#include "tests/support/Thrown.hpp"
 #include "zq/brenn/OpenGL.hpp"
 #include "zq/brenn/ext/WGL_ARB_pixel_format.hpp"
 #include "zq/brenn/ext/WGL_EXT_extensions_string.hpp"
 #include "zq/brenn/platform/Win32.hpp"
-#include "zq/core/Exception.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +57,6 @@ protected:
         wglGetProcAddress = savedGetProc;
         glGetError = savedGetError;
         gluErrorString = savedErrorString;
-    }
-
-    static std::string messageOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const zq::core::Exception& e) {
-            return e.message();
-        }
-        return "(nothing thrown)";
     }
 
     GL gl = makeGL(std::make_shared<GLHandle>());
@@ -143,7 +134,7 @@ TEST_F(Extensions, TablesGrowToTheLargestCheckedId) {
 
 TEST_F(Extensions, FailedDetectionLeavesTheExtensionUnchecked) {
     pendingError = GL_INVALID_OPERATION; // the extensions-string call reports it
-    EXPECT_EQ(messageOf([&] { ext::checkPixelFormatExtension(gl); }),
+    EXPECT_EQ(zq::test::thrownMessage([&] { ext::checkPixelFormatExtension(gl); }),
               "OpenGL error \"code 0x502\" in wglGetExtensionsString()");
     EXPECT_TRUE(gl.handle->extensionEntryPoints[338].empty());
     EXPECT_TRUE(ext::checkPixelFormatExtension(gl));
@@ -164,7 +155,7 @@ TEST_F(Extensions, ScopesRunOnlyWhenEveryExtensionIsSupported) {
 
     EXPECT_FALSE(extensionScope(gl, {300}).valid); // no extension has that id
     std::vector<std::uint16_t> tooMany(31, WGL_EXT_extensions_string);
-    EXPECT_EQ(messageOf([&] { extensionScope(gl, tooMany.data(), tooMany.size()); }),
+    EXPECT_EQ(zq::test::thrownMessage([&] { extensionScope(gl, tooMany.data(), tooMany.size()); }),
               "An extension scope holds at most 30 extensions");
 }
 
@@ -199,11 +190,11 @@ TEST_F(Extensions, CheckedExtensionCallsReturnTheirResultAndReportPendingErrors)
     const auto* ft = reinterpret_cast<const float*>(std::uintptr_t{0xb0});
     auto* fp = reinterpret_cast<int*>(std::uintptr_t{0xc0});
     auto* cp = reinterpret_cast<std::uint32_t*>(std::uintptr_t{0xd0});
-    EXPECT_EQ(messageOf([&] { ext::wglChoosePixelFormat(gl, nullptr, at, ft, 1, fp, cp); }),
+    EXPECT_EQ(zq::test::thrownMessage([&] { ext::wglChoosePixelFormat(gl, nullptr, at, ft, 1, fp, cp); }),
               "OpenGL error \"code 0x500\" in wglChoosePixelFormat(0, a0, b0, 1, c0, d0)");
 
     GL unchecked = makeGL(std::make_shared<GLHandle>());
-    EXPECT_EQ(messageOf([&] { ext::wglGetExtensionsString(unchecked); }),
+    EXPECT_EQ(zq::test::thrownMessage([&] { ext::wglGetExtensionsString(unchecked); }),
               "Extension function not available on this context: wglGetExtensionsString");
 }
 

@@ -3,6 +3,7 @@
 // temporary folders.
 
 #include "platform/win32/Glx.hpp"
+#include "tests/support/Thrown.hpp"
 #include "zq/brenn/OpenGL.hpp"
 #include "zq/core/SharedLibrary.hpp"
 #include "zq/brenn/platform/Win32.hpp"
@@ -47,15 +48,6 @@ protected:
         return dir.string();
     }
 
-    static std::string messageOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const zq::core::Exception& e) {
-            return e.message();
-        }
-        return "(nothing thrown)";
-    }
-
     std::array<std::vector<std::string>, 3> saved;
     fs::path root;
 };
@@ -66,9 +58,9 @@ TEST_F(Loading, NoLibraryAnywhereNamesEveryCandidateAndSearchesAgainNextTime) {
     glLibraryNames = {"libzq-none.so.1"};
     gluLibraryNames = {"libGLU.so.1"};
     const std::string expected = "OpenGL library not found. Tried [\"libzq-none.so.1\"] in [\"" + empty + "\", \"\"]";
-    EXPECT_EQ(messageOf(loadOpenGL), expected);
+    EXPECT_EQ(zq::test::thrownMessage(loadOpenGL), expected);
     EXPECT_EQ(openGLULibraryPath(), ""); // GLU not searched
-    EXPECT_EQ(messageOf(loadOpenGL), expected);
+    EXPECT_EQ(zq::test::thrownMessage(loadOpenGL), expected);
 }
 
 TEST_F(Loading, FolderFilesMatchWithoutCaseAndLoadOnceAllTables) {
@@ -152,7 +144,7 @@ TEST_F(Loading, MissingGLUFailsTheRunButKeepsOpenGL) {
     librarySearchPaths = {dir};
     glLibraryNames = {"libGL.so.1"};
     gluLibraryNames = {"libzq-none.so.1"};
-    EXPECT_EQ(messageOf(loadOpenGL), "OpenGL library not found. Tried [\"libzq-none.so.1\"] in [\"" + dir + "\"]");
+    EXPECT_EQ(zq::test::thrownMessage(loadOpenGL), "OpenGL library not found. Tried [\"libzq-none.so.1\"] in [\"" + dir + "\"]");
     EXPECT_EQ(openGLLibraryPath(), dir + "/libGL.so.1");
     EXPECT_NE(glInterleavedArrays, nullptr);
 }

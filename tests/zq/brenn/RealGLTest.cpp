@@ -2,10 +2,10 @@
 // context, through the libraries our loader opened.
 
 #include "tests/support/HeadlessGL.hpp"
+#include "tests/support/Thrown.hpp"
 #include "zq/brenn/GLWrap.hpp"
 #include "zq/brenn/OpenGL.hpp"
 #include "zq/brenn/platform/Win32.hpp"
-#include "zq/core/Exception.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,6 @@ protected:
         // Nothing may be left pending by an earlier test.
         while (glGetError() != GL_NO_ERROR) {
         }
-    }
-
-    std::string messageOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const zq::core::Exception& e) {
-            return e.message();
-        }
-        return "(nothing thrown)";
     }
 
     static constexpr int size = 16;
@@ -62,7 +53,7 @@ TEST_F(RealGL, FailedCallsThrowTheirExactMessage) {
          "OpenGL error \"invalid enumerant\" in BindTexture(3560, 3)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(messageOf([&] { c.call(gl); }), c.message);
+        EXPECT_EQ(zq::test::thrownMessage([&] { c.call(gl); }), c.message);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
@@ -78,12 +69,12 @@ TEST_F(RealGL, BeginEndDrawsAndReportsErrorsOnlyAtEnd) {
     EXPECT_EQ(context.pixel(size / 2, size / 2), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
 
     // Enable is not allowed inside the bracket: no error at the call, End reports it.
-    EXPECT_EQ(messageOf([&] { withBeginEnd(gl, GL_LINES, [&] { gl.Enable(GL_BLEND); }); }),
+    EXPECT_EQ(zq::test::thrownMessage([&] { withBeginEnd(gl, GL_LINES, [&] { gl.Enable(GL_BLEND); }); }),
               "OpenGL error \"invalid operation\" in End()");
     EXPECT_FALSE(gl.handle->insideBeginEnd);
     // A mode Begin rejects surfaces as the error of End, after the block ran.
     bool ran = false;
-    EXPECT_EQ(messageOf([&] { withBeginEnd(gl, 0x7777, [&] { ran = true; }); }),
+    EXPECT_EQ(zq::test::thrownMessage([&] { withBeginEnd(gl, 0x7777, [&] { ran = true; }); }),
               "OpenGL error \"invalid enumerant\" in End()");
     EXPECT_TRUE(ran);
 }
@@ -133,7 +124,7 @@ TEST_F(RealGL, PushedMatrixOverflowThrowsWithoutRunningTheBlock) {
     for (GLint i = 1; i < maxDepth; ++i)
         gl.PushMatrix();
     bool ran = false;
-    EXPECT_EQ(messageOf([&] { withPushedMatrix(gl, [&] { ran = true; }); }),
+    EXPECT_EQ(zq::test::thrownMessage([&] { withPushedMatrix(gl, [&] { ran = true; }); }),
               "OpenGL error \"stack overflow\" in PushMatrix()");
     EXPECT_FALSE(ran);
     for (GLint i = 1; i < maxDepth; ++i)

@@ -5,6 +5,7 @@
 #include "platform/win32/Api.hpp"
 #include "platform/win32/Hwnd.hpp"
 #include "platform/win32/PixelFormat.hpp"
+#include "tests/support/Thrown.hpp"
 #include "tests/support/Xvfb.hpp"
 #include "zq/brenn/Brenn.hpp"
 #include "zq/brenn/GLWrap.hpp"
@@ -12,7 +13,6 @@
 #include "zq/brenn/backend/native/Win32.hpp"
 #include "zq/brenn/ext/WGL_ARB_pixel_format.hpp"
 #include "zq/brenn/platform/Win32.hpp"
-#include "zq/core/Exception.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,12 +97,8 @@ TEST_F(WindowGL, ClearAndDrawShowInTheBackBuffer) {
 }
 
 TEST_F(WindowGL, FailedCallThrowsItsExactMessage) {
-    try {
-        gl.Enable(0xFFFF);
-        FAIL() << "no error";
-    } catch (const zq::core::Exception& e) {
-        EXPECT_EQ(e.message(), "OpenGL error \"invalid enumerant\" in Enable(65535)");
-    }
+    EXPECT_EQ(zq::test::thrownMessage([&] { gl.Enable(0xFFFF); }),
+              "OpenGL error \"invalid enumerant\" in Enable(65535)");
 }
 
 TEST_F(WindowGL, DestroyReleasesTheContextAndCreateMakesANewOne) {

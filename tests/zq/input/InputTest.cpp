@@ -184,7 +184,7 @@ TEST_F(InputTest, ManyRecordsKeepTheirOrderAlsoAfterWrapping) {
     channel.addReader(reader);
     int next = 0;
     std::vector<int> expected;
-    // Part-drain between bursts so the queues wrap around their block tables.
+    // Drain only some records between bursts so the queues wrap around their block tables.
     for (int burst : {300, 200, 260}) {
         for (int i = 0; i < burst; ++i) channel.write(mouseAt(next++));
         for (int i = 0; i < burst - 50; ++i) channel.dispatchOne();

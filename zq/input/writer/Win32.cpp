@@ -8,8 +8,6 @@ using namespace win32;
 
 namespace {
 
-std::int32_t signed16(std::uintptr_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
-
 KeySym keySymOf(std::uint32_t code) { return static_cast<KeySym>(code); }
 
 // Centre of the client area, as the pointer is put back to in relative mode.
@@ -100,7 +98,7 @@ bool Win32InputWriter::onMessage(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_RBUTTONUP: buttonUp(Button::Right); break;
     case WM_MOUSEMOVE: return onMouseMove(window, lParam, result);
     case WM_MOUSEWHEEL:
-        writeWheel(out, signed16(wParam >> 16), Button::WheelDown, Button::WheelUp);
+        writeWheel(out, signedHiWord(wParam), Button::WheelDown, Button::WheelUp);
         break;
     default: return true;
     }
@@ -109,7 +107,7 @@ bool Win32InputWriter::onMessage(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 bool Win32InputWriter::onMouseMove(HWND window, LPARAM lParam, LRESULT& result) {
-    vec2i at(signed16(static_cast<std::uintptr_t>(lParam)), signed16(static_cast<std::uintptr_t>(lParam) >> 16));
+    vec2i at(signedLoWord(lParam), signedHiWord(lParam));
     vec2i move = at;
     move -= relativeMouse ? clientCentre(window) : lastMousePos;
     if (move.x == 0 && move.y == 0) {

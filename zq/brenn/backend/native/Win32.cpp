@@ -23,15 +23,14 @@ constexpr const char* windowClassName = "BrennWindow";
 constexpr DWORD popupStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;                                 // 0x86000000
 constexpr DWORD windowStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; // 0x06CA0000
 
-std::mutex* windowingLock = nullptr;
+// Guards the registration of the window class.
+std::mutex windowingLock;
 bool windowClassRegistered = false;
 
 [[noreturn]] void failReported(const char* message) {
     reportLastWinapiError();
     throw Exception(message);
 }
-
-std::int32_t signed16(std::uintptr_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
 
 } // namespace
 
@@ -258,7 +257,7 @@ LRESULT GLWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;
         break;
     case WM_MOVE:
-        position_ = vec2i(signed16(static_cast<std::uintptr_t>(lParam)), signed16(static_cast<std::uintptr_t>(lParam) >> 16));
+        position_ = vec2i(signedLoWord(lParam), signedHiWord(lParam));
         return 0;
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED)
@@ -309,6 +308,7 @@ LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void registerWindowClass() {
+    std::lock_guard<std::mutex> guard(windowingLock);
     WNDCLASSEXA wc;
     wc.cbSize = sizeof wc;
     wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
@@ -322,8 +322,7 @@ void registerWindowClass() {
 }
 
 void unregisterWindowClass() {
-    if (!windowingLock) return;
-    std::lock_guard<std::mutex> guard(*windowingLock);
+    std::lock_guard<std::mutex> guard(windowingLock);
     if (windowClassRegistered) {
         UnregisterClassA(windowClassName, GetModuleHandleA(nullptr));
         windowClassRegistered = false;
@@ -331,8 +330,6 @@ void unregisterWindowClass() {
 }
 
 void initWindowing() {
-    static std::mutex lock;
-    windowingLock = &lock;
     registerWindowClass();
     HWND probe = CreateWindowExA(0, windowClassName, "hackWindow", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 16, 16,
                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
