@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake make pkg-config ninja-build
+  # formatting check and fuzz targets (clang with libFuzzer)
+  clang clang-format libclang-rt-14-dev
   # tests and benchmarks (Chipmunk2D and Dear ImGui are benchmark peers only)
   libgtest-dev libgmock-dev libbenchmark-dev libchipmunk-dev libimgui-dev
   # OpenGL, GLU, EGL and OSMesa (Mesa software rendering), X11 and XTest

@@ -10,6 +10,7 @@
 // ZQ_GL_FUNCTIONS(F, U): F(result, name without "gl", (parameters), argument names...)
 // for every checked function; U(...) alike for glGetError, which the check
 // itself calls and which has no checked method.
+// clang-format off
 #define ZQ_GL_FUNCTIONS(F, U) \
     /* state and miscellaneous */ \
     F(void, ClearIndex, (GLfloat c), c) \
@@ -362,6 +363,7 @@
     F(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), mode, first, count) \
     F(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices), mode, count, type, indices) \
     F(void, InterleavedArrays, (GLenum format, GLsizei stride, const GLvoid* pointer), format, stride, pointer)
+// clang-format on
 
 namespace zq::brenn {
 

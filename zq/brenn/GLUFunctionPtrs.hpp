@@ -10,6 +10,7 @@
 
 // F(result, full name, (parameters), argument names...); U(...) for
 // gluErrorString, which the check itself calls and which has no checked method.
+// clang-format off
 #define ZQ_GLU_FUNCTIONS(F, U) \
     F(GLint, gluBuild1DMipmaps, (GLenum target, GLint internalFormat, GLsizei width, GLenum format, GLenum type, const void* data), target, internalFormat, width, format, type, data) \
     F(GLint, gluBuild2DMipmaps, (GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type, const void* data), target, internalFormat, width, height, format, type, data) \
@@ -62,6 +63,7 @@
     F(GLint, gluProject, (GLdouble objX, GLdouble objY, GLdouble objZ, const GLdouble* model, const GLdouble* proj, const GLint* view, GLdouble* winX, GLdouble* winY, GLdouble* winZ), objX, objY, objZ, model, proj, view, winX, winY, winZ) \
     F(GLint, gluScaleImage, (GLenum format, GLsizei wIn, GLsizei hIn, GLenum typeIn, const void* dataIn, GLsizei wOut, GLsizei hOut, GLenum typeOut, GLvoid* dataOut), format, wIn, hIn, typeIn, dataIn, wOut, hOut, typeOut, dataOut) \
     F(GLint, gluUnProject, (GLdouble winX, GLdouble winY, GLdouble winZ, const GLdouble* model, const GLdouble* proj, const GLint* view, GLdouble* objX, GLdouble* objY, GLdouble* objZ), winX, winY, winZ, model, proj, view, objX, objY, objZ)
+// clang-format on
 
 #define ZQ_GLU_LATER_FUNCTIONS(F) \
     F(GLint, gluBuild1DMipmapLevels, (GLenum target, GLint internalFormat, GLsizei width, GLenum format, GLenum type, GLint level, GLint base, GLint max, const void* data), target, internalFormat, width, format, type, level, base, max, data) \
