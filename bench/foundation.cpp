@@ -21,10 +21,8 @@ struct Record {
 void dequeBurst(benchmark::State& state) {
     cordel::Deque<Record> d;
     for (auto _ : state) {
-        for (int i = 0; i < 256; ++i)
-            d.pushBack({i, i, i, i});
-        while (!d.empty())
-            benchmark::DoNotOptimize(d.popFront());
+        for (int i = 0; i < 256; ++i) d.pushBack({i, i, i, i});
+        while (!d.empty()) benchmark::DoNotOptimize(d.popFront());
     }
 }
 BENCHMARK(dequeBurst);
@@ -32,8 +30,7 @@ BENCHMARK(dequeBurst);
 void stdDequeBurst(benchmark::State& state) {
     std::deque<Record> d;
     for (auto _ : state) {
-        for (int i = 0; i < 256; ++i)
-            d.push_back({i, i, i, i});
+        for (int i = 0; i < 256; ++i) d.push_back({i, i, i, i});
         while (!d.empty()) {
             benchmark::DoNotOptimize(d.front());
             d.pop_front();
@@ -44,30 +41,25 @@ BENCHMARK(stdDequeBurst);
 
 std::vector<std::string> someKeys() {
     std::vector<std::string> keys;
-    for (int i = 0; i < 200; ++i)
-        keys.push_back("Appender" + std::to_string(i * 37 % 200));
+    for (int i = 0; i < 200; ++i) keys.push_back("Appender" + std::to_string(i * 37 % 200));
     return keys;
 }
 
 void sortedAALookup(benchmark::State& state) {
     std::vector<std::string> keys = someKeys();
     cordel::SortedAA<std::string_view, int> m;
-    for (const std::string& k : keys)
-        m.lookup(k, cordel::LookupMode::insert)->value = 1;
+    for (const std::string& k : keys) m.lookup(k, cordel::LookupMode::insert)->value = 1;
     for (auto _ : state)
-        for (const std::string& k : keys)
-            benchmark::DoNotOptimize(m.lookup(k, cordel::LookupMode::none));
+        for (const std::string& k : keys) benchmark::DoNotOptimize(m.lookup(k, cordel::LookupMode::none));
 }
 BENCHMARK(sortedAALookup);
 
 void stdMapLookup(benchmark::State& state) {
     std::vector<std::string> keys = someKeys();
     std::map<std::string_view, int> m;
-    for (const std::string& k : keys)
-        m[k] = 1;
+    for (const std::string& k : keys) m[k] = 1;
     for (auto _ : state)
-        for (const std::string& k : keys)
-            benchmark::DoNotOptimize(m.find(k));
+        for (const std::string& k : keys) benchmark::DoNotOptimize(m.find(k));
 }
 BENCHMARK(stdMapLookup);
 

@@ -66,8 +66,10 @@ std::unique_ptr<kinetra::ktWorld> makeKinetraScene(bool circles) {
     ball.friction = 0.6f;
     for (const Placement& p : circles ? circlePlaces() : pyramidPlaces()) {
         ktBody* body = world->createBody(ktBodyDef(ktVec2(p.x, p.y), 0));
-        if (circles) body->createShape(ball);
-        else body->createShape(box);
+        if (circles)
+            body->createShape(ball);
+        else
+            body->createShape(box);
         body->computeMassFromShapes();
     }
     return world;
@@ -131,8 +133,8 @@ std::unique_ptr<ChipmunkScene> makeChipmunkScene(bool circles) {
         cpBody* body = cpSpaceAddBody(space, cpBodyNew(mass, moment));
         cpBodySetPosition(body, cpv(p.x, p.y));
         scene->bodies.push_back(body);
-        cpShape* shape = circles ? cpCircleShapeNew(body, circleRadius, cpvzero)
-                                 : cpBoxShapeNew(body, 2 * boxHalf, 2 * boxHalf, 0);
+        cpShape* shape =
+            circles ? cpCircleShapeNew(body, circleRadius, cpvzero) : cpBoxShapeNew(body, 2 * boxHalf, 2 * boxHalf, 0);
         cpShapeSetFriction(shape, friction);
         scene->shapes.push_back(cpSpaceAddShape(space, shape));
     }

@@ -29,7 +29,9 @@ public:
     Deque(const Deque&) = delete;
     Deque& operator=(const Deque&) = delete;
     Deque(Deque&& o) noexcept
-        : table_(std::move(o.table_)), start_(std::exchange(o.start_, 0)), count_(std::exchange(o.count_, 0)) {
+        : table_(std::move(o.table_)),
+          start_(std::exchange(o.start_, 0)),
+          count_(std::exchange(o.count_, 0)) {
         o.table_.clear();
     }
     Deque& operator=(Deque&& o) noexcept {
@@ -82,8 +84,7 @@ public:
 
     // Throws IndexOutOfBoundsException unless i is below the count (unsigned).
     void checkIndex(std::uint32_t i) const {
-        if (i >= count_)
-            throw IndexOutOfBoundsException();
+        if (i >= count_) throw IndexOutOfBoundsException();
     }
 
     // The physical index of logical position i.
@@ -101,19 +102,15 @@ public:
     void grow(std::uint32_t n) {
         std::uint32_t need = n / blockSize + 1;
         std::uint32_t oldLength = tableLength();
-        if (oldLength > need)
-            return;
+        if (oldLength > need) return;
         std::uint32_t newLength = 2 * need;
         std::uint32_t added = newLength - oldLength;
         bool wraps = start_ + count_ > oldLength * blockSize;
         table_.resize(newLength, nullptr);
-        if (!wraps)
-            return;
+        if (!wraps) return;
         std::uint32_t frontBlock = blockOf(start_);
-        for (std::uint32_t b = oldLength; b-- > frontBlock;)
-            table_[b + added] = table_[b];
-        for (std::uint32_t b = frontBlock; b < frontBlock + added; ++b)
-            table_[b] = nullptr;
+        for (std::uint32_t b = oldLength; b-- > frontBlock;) table_[b + added] = table_[b];
+        for (std::uint32_t b = frontBlock; b < frontBlock + added; ++b) table_[b] = nullptr;
         start_ += added * blockSize;
     }
 

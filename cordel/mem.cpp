@@ -7,8 +7,7 @@ namespace cordel {
 
 void* Malloc::alloc(std::uint32_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block)
-        throw std::bad_alloc();
+    if (!block) throw std::bad_alloc();
     return block;
 }
 

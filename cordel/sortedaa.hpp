@@ -33,14 +33,12 @@ inline int compareText(std::string_view x, std::string_view y) {
         std::uint64_t a, b;
         std::memcpy(&a, x.data() + i, 8);
         std::memcpy(&b, y.data() + i, 8);
-        if (a != b)
-            break;
+        if (a != b) break;
     }
     for (; i < n; ++i) {
         auto cx = static_cast<signed char>(x[i]);
         auto cy = static_cast<signed char>(y[i]);
-        if (cx != cy)
-            return cx < cy ? -1 : 1;
+        if (cx != cy) return cx < cy ? -1 : 1;
     }
     return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
 }
@@ -91,16 +89,13 @@ public:
         int last = 0;
         for (Entry* e = root_; e;) {
             int c = compare_(key, e->key);
-            if (c == 0)
-                return e;
+            if (c == 0) return e;
             parent = e;
             last = c;
             e = c < 0 ? e->left : e->right;
         }
-        if (mode == LookupMode::none)
-            return nullptr;
-        if (mode == LookupMode::fail)
-            throw IndexOutOfBoundsException("Key not in container");
+        if (mode == LookupMode::none) return nullptr;
+        if (mode == LookupMode::fail) throw IndexOutOfBoundsException("Key not in container");
         void* block = Malloc::alloc(sizeof(Entry));
         Entry* fresh;
         try {
@@ -126,8 +121,7 @@ public:
     int forEachValue(Visitor&& visitor, int step = 1) {
         bool forward = step > 0;
         for (Entry* e = root_ ? outermost(root_, forward) : nullptr; e; e = neighbour(e, forward))
-            if (int r = visitor(e->value))
-                return r;
+            if (int r = visitor(e->value)) return r;
         return 0;
     }
 
@@ -143,15 +137,13 @@ public:
 private:
     // The leftmost (forward) or rightmost entry below e.
     static Entry* outermost(Entry* e, bool forward) {
-        while (Entry* next = forward ? e->left : e->right)
-            e = next;
+        while (Entry* next = forward ? e->left : e->right) e = next;
         return e;
     }
 
     // The in-order successor (forward) or predecessor.
     static Entry* neighbour(Entry* e, bool forward) {
-        if (Entry* down = forward ? e->right : e->left)
-            return outermost(down, forward);
+        if (Entry* down = forward ? e->right : e->left) return outermost(down, forward);
         Entry* p = e->parent;
         while (p && e == (forward ? p->right : p->left)) {
             e = p;
@@ -161,8 +153,7 @@ private:
     }
 
     static void release(Entry* e) {
-        if (!e)
-            return;
+        if (!e) return;
         release(e->left);
         release(e->right);
         e->~Entry();
@@ -173,8 +164,7 @@ private:
         Entry* r = left ? e->right : e->left;
         Entry*& inner = left ? r->left : r->right;
         (left ? e->right : e->left) = inner;
-        if (inner)
-            inner->parent = e;
+        if (inner) inner->parent = e;
         r->parent = e->parent;
         if (!e->parent)
             root_ = r;

@@ -42,8 +42,7 @@ void unlinkJointEdge(ktJointEdge& edge, ktBody* body) {
 
 } // namespace
 
-ktWorld::ktWorld(const ktAABB& worldBox, ktVec2 gravity_, bool doSleep_)
-    : gravity(gravity_), doSleep(doSleep_) {
+ktWorld::ktWorld(const ktAABB& worldBox, ktVec2 gravity_, bool doSleep_) : gravity(gravity_), doSleep(doSleep_) {
     forceRegistry = std::make_unique<ktForceRegistry>();
     contactManager = std::make_unique<ktContactManager>(this);
     broadPhase = std::make_unique<ktBroadPhase>(worldBox, contactManager.get());
@@ -218,7 +217,7 @@ std::vector<ktShape*> ktWorld::queryShapes(const ktAABB& box, int32_t maxCount) 
 }
 
 std::vector<ktWorld::RayHit> ktWorld::rayHits(const ktSegment& segment, bool solidShapes,
-                                             const ktShape* userData) const {
+                                              const ktShape* userData) const {
     ktAABB box(ktMin(segment.p1, segment.p2), ktMax(segment.p1, segment.p2));
     std::vector<RayHit> hits;
     for (ktShape* shape : queryShapes(box, maxProxies)) {

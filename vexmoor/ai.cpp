@@ -38,8 +38,7 @@ void AI::move(Ship& enemy) {
         own.turning = false;
     }
     const float distance = (own.position - enemy.state.position).length();
-    if (distance > minThrustDistance && std::fabs(angle) < thrustAngle)
-        ship->thrust();
+    if (distance > minThrustDistance && std::fabs(angle) < thrustAngle) ship->thrust();
 }
 
 } // namespace vexmoor

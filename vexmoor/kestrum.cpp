@@ -50,16 +50,12 @@ EventHandling Kestrum::onKeyboard(zq::wendel::KeyboardEvent& event) {
     using zq::input::KeySym;
     switch (event.keySym) {
     case static_cast<int>(KeySym::space):
-        if (event.down)
-            settings.drawProxyBoxes = !settings.drawProxyBoxes;
+        if (event.down) settings.drawProxyBoxes = !settings.drawProxyBoxes;
         break;
     case static_cast<int>(KeySym::Escape):
-        if (event.down)
-            quit = true;
+        if (event.down) quit = true;
         break;
-    case static_cast<int>(KeySym::Up):
-        thrustHeld = event.down;
-        break;
+    case static_cast<int>(KeySym::Up): thrustHeld = event.down; break;
     case static_cast<int>(KeySym::Left):
         if (event.down)
             ship1->turnLeft();
@@ -72,8 +68,7 @@ EventHandling Kestrum::onKeyboard(zq::wendel::KeyboardEvent& event) {
         else
             ship1->body->angularVelocity = 0.0f;
         break;
-    default:
-        break;
+    default: break;
     }
     return EventHandling::Stop;
 }

@@ -55,10 +55,8 @@ vec2 toVec2(kinetra::ktVec2 v) { return vec2(v.x, v.y); }
 // or a hugely negative radius.
 int circleSegments(float radius) {
     const float whole = std::trunc(radius);
-    if (whole >= 12.0f)
-        return 32;
-    if (whole > -20.0f)
-        return static_cast<int>(whole) + 20;
+    if (whole >= 12.0f) return 32;
+    if (whole > -20.0f) return static_cast<int>(whole) + 20;
     return 0;
 }
 
@@ -71,14 +69,12 @@ void fillAndOutline(const Render::GL& gl, std::span<const vec2> vertices, DrawCo
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.Color4f(0.5f * k.r, 0.5f * k.g, 0.5f * k.b, 0.5f);
     withBeginEnd(gl, GL_TRIANGLE_FAN, [&] {
-        for (vec2 p : vertices)
-            vertex(gl, p);
+        for (vec2 p : vertices) vertex(gl, p);
     });
     gl.Disable(GL_BLEND);
     gl.Color4f(k.r, k.g, k.b, 1.0f);
     withBeginEnd(gl, GL_LINE_LOOP, [&] {
-        for (vec2 p : vertices)
-            vertex(gl, p);
+        for (vec2 p : vertices) vertex(gl, p);
     });
 }
 
@@ -114,8 +110,7 @@ Render::Render(GameSettings& s) : Kestrum(s) { createWorld(); }
 
 void Render::drawCircle(GL gl, vec2 c, float r, bool filled, float startAngle) {
     const int n = circleSegments(r);
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     const float step = 2.0f * pi / static_cast<float>(n);
     const float a0 = std::isnan(startAngle) ? 0.0f : startAngle;
     const auto rim = [&](int i) {
@@ -125,15 +120,12 @@ void Render::drawCircle(GL gl, vec2 c, float r, bool filled, float startAngle) {
     if (filled) {
         withBeginEnd(gl, GL_TRIANGLE_FAN, [&] {
             vertex(gl, c);
-            for (int i = 0; i <= n; ++i)
-                vertex(gl, rim(i));
+            for (int i = 0; i <= n; ++i) vertex(gl, rim(i));
         });
     }
     withBeginEnd(gl, GL_LINE_STRIP, [&] {
-        for (int i = 0; i <= n; ++i)
-            vertex(gl, rim(i));
-        if (!std::isnan(startAngle))
-            vertex(gl, c);
+        for (int i = 0; i <= n; ++i) vertex(gl, rim(i));
+        if (!std::isnan(startAngle)) vertex(gl, c);
     });
 }
 
@@ -153,14 +145,11 @@ void Render::drawFilledCircle(GL gl, vec2 c, float r, vec2 axis, DrawColor k) {
 void Render::drawPolygon(GL gl, std::span<const vec2> vertices, DrawColor k) {
     gl.Color3f(k.r, k.g, k.b);
     withBeginEnd(gl, GL_LINE_LOOP, [&] {
-        for (vec2 p : vertices)
-            vertex(gl, p);
+        for (vec2 p : vertices) vertex(gl, p);
     });
 }
 
-void Render::drawFilledPolygon(GL gl, std::span<const vec2> vertices, DrawColor k) {
-    fillAndOutline(gl, vertices, k);
-}
+void Render::drawFilledPolygon(GL gl, std::span<const vec2> vertices, DrawColor k) { fillAndOutline(gl, vertices, k); }
 
 void Render::drawPoint(GL gl, vec2 p, float size, DrawColor k) {
     gl.Color3f(k.r, k.g, k.b);
@@ -178,8 +167,7 @@ void Render::drawSegment(GL gl, vec2 p1, vec2 p2, DrawColor k) {
 }
 
 void Render::drawSegmentBetweenCircles(GL gl, vec2 p1, float r1, vec2 p2, float r2) {
-    if (p1.x == p2.x && p1.y == p2.y)
-        return;
+    if (p1.x == p2.x && p1.y == p2.y) return;
     vec2 d = p2 - p1;
     d.normalize();
     withBeginEnd(gl, GL_LINES, [&] {
@@ -238,13 +226,11 @@ void Render::drawShape(GL gl, const kinetra::ktShape& shape, const ktTransform& 
     case kinetra::polygonShape: {
         const auto& polygon = static_cast<const kinetra::ktPolygon&>(shape);
         std::vector<vec2> vertices;
-        for (kinetra::ktVec2 v : polygon.computeWorldVertices())
-            vertices.push_back(toVec2(v));
+        for (kinetra::ktVec2 v : polygon.computeWorldVertices()) vertices.push_back(toVec2(v));
         drawFilledPolygon(gl, vertices, k);
         if (core) {
             std::vector<vec2> coreVertices;
-            for (kinetra::ktVec2 v : polygon.getCoreVertices())
-                coreVertices.push_back(toVec2(kinetra::mul(xf, v)));
+            for (kinetra::ktVec2 v : polygon.getCoreVertices()) coreVertices.push_back(toVec2(kinetra::mul(xf, v)));
             drawPolygon(gl, coreVertices, coreColor);
         }
         break;
@@ -257,16 +243,14 @@ void Render::drawShape(GL gl, const kinetra::ktShape& shape, const ktTransform& 
                         toVec2(kinetra::mul(xf, edge.getCoreVertex2())), coreColor);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
 void Render::drawFrame(vec2i size, GL gl) {
     // An empty viewport (a collapsed widget, a minimised window) shows
     // nothing; its degenerate projection would be an OpenGL error.
-    if (size.x <= 0 || size.y <= 0)
-        return;
+    if (size.x <= 0 || size.y <= 0) return;
     const float w = static_cast<float>(size.x);
     const float h = static_cast<float>(size.y);
     const float z = zoom;
@@ -281,18 +265,14 @@ void Render::drawFrame(vec2i size, GL gl) {
     gl.LoadIdentity();
     gl.Clear(GL_COLOR_BUFFER_BIT);
 
-    if (settings.drawShapes)
-        drawBodies(gl);
+    if (settings.drawShapes) drawBodies(gl);
     if (settings.drawJoints) {
         const DrawColor jointColor = drawJoints(gl);
-        if (settings.drawForceGenerators)
-            drawForceGenerators(gl, jointColor);
+        if (settings.drawForceGenerators) drawForceGenerators(gl, jointColor);
     }
-    if (settings.drawPairs)
-        drawPairs(gl);
+    if (settings.drawPairs) drawPairs(gl);
     drawWorldBox(gl);
-    if (settings.drawProxyBoxes)
-        drawProxyBoxes(gl);
+    if (settings.drawProxyBoxes) drawProxyBoxes(gl);
 }
 
 void Render::drawBodies(GL gl) {
@@ -308,8 +288,7 @@ void Render::drawBodies(GL gl) {
                 draw = Select::isSelect(body->userData);
                 color = selectColor;
             }
-            if (draw)
-                drawShape(gl, *shape, body->transform, color, settings.drawCoreShapes);
+            if (draw) drawShape(gl, *shape, body->transform, color, settings.drawCoreShapes);
             gl.LoadIdentity();
             gl.Flush();
         }
@@ -396,15 +375,12 @@ void Render::drawPairs(GL gl) {
     }
 }
 
-void Render::drawWorldBox(GL gl) {
-    drawPolygon(gl, corners(world->getBroadPhase()->worldAABB), worldBoxColor);
-}
+void Render::drawWorldBox(GL gl) { drawPolygon(gl, corners(world->getBroadPhase()->worldAABB), worldBoxColor); }
 
 void Render::drawProxyBoxes(GL gl) {
     const kinetra::ktBroadPhase& bp = *world->getBroadPhase();
     for (const kinetra::ktProxy& proxy : bp.proxyPool) {
-        if (!proxy.isValid())
-            continue;
+        if (!proxy.isValid()) continue;
         drawPolygon(gl, corners(proxyBox(bp, proxy)), proxyColor);
     }
 }

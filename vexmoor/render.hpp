@@ -49,8 +49,8 @@ public:
     // A zigzag from a to b in the current colour.
     virtual void drawSpring(GL gl, vec2 a, vec2 b, int coils);
     // One shape by its type, optionally with its core outline.
-    virtual void drawShape(GL gl, const kinetra::ktShape& shape, const kinetra::ktTransform& transform,
-                           DrawColor color, bool core);
+    virtual void drawShape(GL gl, const kinetra::ktShape& shape, const kinetra::ktTransform& transform, DrawColor color,
+                           bool core);
     // The viewport's rendering callback: the whole world for a viewport of
     // size pixels.
     virtual void drawFrame(vec2i size, GL gl);

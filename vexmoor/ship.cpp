@@ -11,8 +11,7 @@ using kinetra::clamp;
 
 ktVec2 rotated(ktVec2 v, float angle) { return kinetra::mul(kinetra::ktMatrix22::rotation(angle), v); }
 
-Ship::Ship(kinetra::ktWorld& w, ktVec2 engine, ktVec2 turn)
-    : world(&w), engineForce(engine), turnForce(turn) {}
+Ship::Ship(kinetra::ktWorld& w, ktVec2 engine, ktVec2 turn) : world(&w), engineForce(engine), turnForce(turn) {}
 
 void Ship::build(ktVec2 position, float angle, std::span<const HullPolygon> hull, float scale) {
     kinetra::ktBodyDef def(position, angle);
@@ -21,8 +20,7 @@ void Ship::build(ktVec2 position, float angle, std::span<const HullPolygon> hull
     for (const HullPolygon& polygon : hull) {
         std::vector<ktVec2> vertices;
         vertices.reserve(polygon.vertices.size());
-        for (ktVec2 v : polygon.vertices)
-            vertices.push_back(v * scale);
+        for (ktVec2 v : polygon.vertices) vertices.push_back(v * scale);
         kinetra::ktPolyDef shapeDef(polygon.density, vertices);
         shapes.push_back(body->createShape(shapeDef));
     }
@@ -30,9 +28,7 @@ void Ship::build(ktVec2 position, float angle, std::span<const HullPolygon> hull
     addPlanetAttraction();
 }
 
-void Ship::thrust() {
-    body->force += rotated(engineForce, body->getAngle());
-}
+void Ship::thrust() { body->force += rotated(engineForce, body->getAngle()); }
 
 void Ship::addTurnTorque(ktVec2 turnPoint) {
     const kinetra::ktMatrix22 R = kinetra::ktMatrix22::rotation(body->getAngle());

@@ -21,8 +21,8 @@ using kinetra::ktVec2;
 struct ShipState {
     ktVec2 position; // body origin
     ktVec2 velocity;
-    ktVec2 forward;  // unit vector of the thrust direction
-    ktVec2 target;   // the point the computer pilot last steered for
+    ktVec2 forward; // unit vector of the thrust direction
+    ktVec2 target;  // the point the computer pilot last steered for
     float speed = 0.0f;
     float maxForce = 0.0f;
     bool turning = false;

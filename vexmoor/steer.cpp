@@ -54,8 +54,7 @@ ktVec2 Steer::obstacleAvoidanceForce(float) const { return {0.0f, 0.0f}; }
 float Steer::timeToClosestApproach(const ShipState& other) const {
     const ktVec2 relativeVelocity = other.velocity - velocity;
     const float relativeSpeed = relativeVelocity.length();
-    if (relativeSpeed == 0.0f)
-        return 0.0f;
+    if (relativeSpeed == 0.0f) return 0.0f;
     const ktVec2 tangent = relativeVelocity * (1.0f / relativeSpeed);
     return dot(tangent, position - other.position) / relativeSpeed;
 }

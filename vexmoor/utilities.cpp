@@ -38,18 +38,14 @@ void seedRandomFromClock() {
 
 float randomWalkStep(float value, float walkSpeed, float lo, float hi) {
     const float next = (kiss().next() & 1u) ? value + walkSpeed : value - walkSpeed;
-    if (next < lo)
-        return lo;
-    if (next > hi)
-        return hi;
+    if (next < lo) return lo;
+    if (next > hi) return hi;
     return next;
 }
 
 int compareToInterval(float x, float lower, float upper) {
-    if (x < lower)
-        return -1;
-    if (x > upper)
-        return 1;
+    if (x < lower) return -1;
+    if (x > upper) return 1;
     return 0;
 }
 

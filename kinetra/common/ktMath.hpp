@@ -185,7 +185,9 @@ constexpr float distanceSquared(const ktVec2& a, const ktVec2& b) { return (a - 
 constexpr ktVec2 mul(const ktMatrix22& R, const ktVec2& v) { return R.col1 * v.x + R.col2 * v.y; }
 constexpr ktVec2 mulT(const ktMatrix22& R, const ktVec2& v) { return ktVec2(dot(v, R.col1), dot(v, R.col2)); }
 // A * B.
-constexpr ktMatrix22 mul(const ktMatrix22& A, const ktMatrix22& B) { return ktMatrix22(mul(A, B.col1), mul(A, B.col2)); }
+constexpr ktMatrix22 mul(const ktMatrix22& A, const ktMatrix22& B) {
+    return ktMatrix22(mul(A, B.col1), mul(A, B.col2));
+}
 // transpose(A) * B.
 constexpr ktMatrix22 mulT(const ktMatrix22& A, const ktMatrix22& B) {
     return ktMatrix22(mulT(A, B.col1), mulT(A, B.col2));

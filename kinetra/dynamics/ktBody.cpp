@@ -122,8 +122,8 @@ ktShape* ktBody::createEdgeChain(const ktEdgeDef& def) {
 
 float ktBody::linkEdgeNeighbours(ktEdge* first, ktEdge* second, float angle1) {
     float angle2 = std::atan2(second->direction.y, second->direction.x);
-    ktVec2 core = second->vertex1 +
-                  collisionMargin * (std::tan((angle2 - angle1) * 0.5f) * second->direction - second->normal);
+    ktVec2 core =
+        second->vertex1 + collisionMargin * (std::tan((angle2 - angle1) * 0.5f) * second->direction - second->normal);
     ktVec2 cornerDir = first->direction + second->direction;
     cornerDir.normalize();
     bool convex = dot(first->direction, second->normal) > 0.0f;
@@ -290,8 +290,10 @@ void ktBody::applyImpulse(ktVec2 impulse, ktVec2 point) {
 }
 
 void ktBody::setBullet(bool flag) {
-    if (flag) flags |= bulletFlag;
-    else flags &= ~bulletFlag;
+    if (flag)
+        flags |= bulletFlag;
+    else
+        flags &= ~bulletFlag;
 }
 
 void ktBody::setSleepAllowed(bool flag) {

@@ -12,17 +12,17 @@ public:
     ktBodyDef() = default;
     ktBodyDef(ktVec2 position, float angle) : position(position), angle(angle) {}
 
-    ktMassProperties massData{};   // mass 0, centre (0, 0), inertia 0
+    ktMassProperties massData{}; // mass 0, centre (0, 0), inertia 0
     void* userData = nullptr;
-    ktVec2 position{};             // body origin in world coordinates
-    float angle = 0.0f;            // radians
+    ktVec2 position{};  // body origin in world coordinates
+    float angle = 0.0f; // radians
     float linearDamping = 0.0f;
     float angularDamping = 0.0f;
     bool allowSleep = true;
-    bool allowFreeze = true;       // freeze when a shape leaves the world box
-    bool isSleeping = false;       // start asleep
-    bool fixedRotation = false;    // never rotates: inertia forced to 0
-    bool isBullet = false;         // contacts are never slow
+    bool allowFreeze = true;    // freeze when a shape leaves the world box
+    bool isSleeping = false;    // start asleep
+    bool fixedRotation = false; // never rotates: inertia forced to 0
+    bool isBullet = false;      // contacts are never slow
 };
 
 } // namespace kinetra

@@ -18,8 +18,7 @@ constexpr float angularSleepToleranceSquared = angularSleepTolerance * angularSl
 
 } // namespace
 
-ktIsland::ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
-                   ktContactListener* listener)
+ktIsland::ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity, ktContactListener* listener)
     : contactListener(listener),
       bodies(static_cast<size_t>(bodyCapacity)),
       contacts(static_cast<size_t>(contactCapacity)),

@@ -18,8 +18,7 @@ class ktContactListener;
 
 class ktIsland {
 public:
-    ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
-             ktContactListener* contactListener);
+    ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity, ktContactListener* contactListener);
     virtual ~ktIsland() = default;
 
     // Sets new capacities and listener for another world call, keeping the

@@ -32,9 +32,9 @@ struct ktContactId {
 };
 
 struct ktManifoldPoint {
-    ktVec2 localPoint1;        // in body1 coordinates
-    ktVec2 localPoint2;        // in body2 coordinates
-    float separation = 0.0f;   // negative when penetrating
+    ktVec2 localPoint1;      // in body1 coordinates
+    ktVec2 localPoint2;      // in body2 coordinates
+    float separation = 0.0f; // negative when penetrating
     float normalImpulse = 0.0f;
     float tangentImpulse = 0.0f;
     ktContactId id;
@@ -51,8 +51,8 @@ struct ktManifold {
 struct ktContactPoint {
     ktShape* shape1 = nullptr;
     ktShape* shape2 = nullptr;
-    ktVec2 position;     // world position
-    ktVec2 velocity;     // of body2 relative to body1 at the point
+    ktVec2 position; // world position
+    ktVec2 velocity; // of body2 relative to body1 at the point
     ktVec2 normal;
     float separation = 0.0f;
     float friction = 0.0f;

@@ -17,9 +17,8 @@ public:
     virtual BOOL UnregisterClassA(const char* name, HINSTANCE instance) = 0;
     virtual HMODULE GetModuleHandleA(const char* name) = 0;
     virtual HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t id) = 0;
-    virtual HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title,
-                                 DWORD style, int x, int y, int width, int height, HWND parent,
-                                 HMENU menu, HINSTANCE instance, void* param) = 0;
+    virtual HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) = 0;
     virtual BOOL DestroyWindow(HWND hwnd) = 0;
     virtual LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
     virtual LONG_PTR GetWindowLongA(HWND hwnd, int index) = 0;
@@ -46,16 +45,16 @@ public:
     // Errors.
     virtual DWORD GetLastError() = 0;
     virtual void SetLastError(DWORD code) = 0;
-    virtual DWORD FormatMessageA(DWORD flags, const void* source, DWORD code, DWORD language,
-                                 char* buffer, DWORD size, void* args) = 0;
+    virtual DWORD FormatMessageA(DWORD flags, const void* source, DWORD code, DWORD language, char* buffer, DWORD size,
+                                 void* args) = 0;
 
     // Keyboard.
     virtual BOOL GetKeyboardState(BYTE* state) = 0;
     virtual UINT MapVirtualKeyA(UINT code, UINT mapType) = 0;
     virtual char* CharLowerA(char* text) = 0;
     virtual HKL GetKeyboardLayout(DWORD thread) = 0;
-    virtual int ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* state, char16_t* buffer,
-                            int size, UINT flags, HKL layout) = 0;
+    virtual int ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* state, char16_t* buffer, int size, UINT flags,
+                            HKL layout) = 0;
 
     // Device contexts and pixel formats.
     virtual HDC GetDC(HWND hwnd) = 0;
@@ -78,18 +77,18 @@ inline ATOM RegisterClassExA(const WNDCLASSEXA* wc) { return api().RegisterClass
 inline BOOL UnregisterClassA(const char* name, HINSTANCE instance) { return api().UnregisterClassA(name, instance); }
 inline HMODULE GetModuleHandleA(const char* name) { return api().GetModuleHandleA(name); }
 inline HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t id) { return api().LoadCursorA(instance, id); }
-inline HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style,
-                            int x, int y, int width, int height, HWND parent, HMENU menu,
-                            HINSTANCE instance, void* param) {
-    return api().CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent,
-                                 menu, instance, param);
+inline HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+    return api().CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu, instance, param);
 }
 inline BOOL DestroyWindow(HWND hwnd) { return api().DestroyWindow(hwnd); }
 inline LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return api().DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 inline LONG_PTR GetWindowLongA(HWND hwnd, int index) { return api().GetWindowLongA(hwnd, index); }
-inline LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) { return api().SetWindowLongA(hwnd, index, value); }
+inline LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
+    return api().SetWindowLongA(hwnd, index, value);
+}
 inline BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
     return api().AdjustWindowRectEx(rect, style, menu, exStyle);
 }
@@ -118,16 +117,15 @@ inline BOOL GetCursorPos(POINT* point) { return api().GetCursorPos(point); }
 inline BOOL SetCursorPos(int x, int y) { return api().SetCursorPos(x, y); }
 inline DWORD GetLastError() { return api().GetLastError(); }
 inline void SetLastError(DWORD code) { api().SetLastError(code); }
-inline DWORD FormatMessageA(DWORD flags, const void* source, DWORD code, DWORD language,
-                            char* buffer, DWORD size, void* args) {
+inline DWORD FormatMessageA(DWORD flags, const void* source, DWORD code, DWORD language, char* buffer, DWORD size,
+                            void* args) {
     return api().FormatMessageA(flags, source, code, language, buffer, size, args);
 }
 inline BOOL GetKeyboardState(BYTE* state) { return api().GetKeyboardState(state); }
 inline UINT MapVirtualKeyA(UINT code, UINT mapType) { return api().MapVirtualKeyA(code, mapType); }
 inline char* CharLowerA(char* text) { return api().CharLowerA(text); }
 inline HKL GetKeyboardLayout(DWORD thread) { return api().GetKeyboardLayout(thread); }
-inline int ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* state, char16_t* buffer, int size,
-                       UINT flags, HKL layout) {
+inline int ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* state, char16_t* buffer, int size, UINT flags, HKL layout) {
     return api().ToUnicodeEx(vk, scanCode, state, buffer, size, flags, layout);
 }
 inline HDC GetDC(HWND hwnd) { return api().GetDC(hwnd); }

@@ -31,12 +31,9 @@ std::mutex consoleMutex;
 
 bool showsColours(const Console& console) {
     switch (colourMode.load()) {
-    case ConsoleColours::Always:
-        return true;
-    case ConsoleColours::Never:
-        return false;
-    case ConsoleColours::Auto:
-        break;
+    case ConsoleColours::Always: return true;
+    case ConsoleColours::Never: return false;
+    case ConsoleColours::Auto: break;
     }
     return ::isatty(console.fd) == 1;
 }
@@ -47,16 +44,13 @@ int ansiColour(unsigned rgb) { return ((rgb & 4) ? 1 : 0) | (rgb & 2) | ((rgb & 
 } // namespace
 
 HANDLE GetStdHandle(DWORD which) {
-    if (which == STD_OUTPUT_HANDLE)
-        return &standardOutput();
-    if (which == STD_ERROR_HANDLE)
-        return &standardError();
+    if (which == STD_OUTPUT_HANDLE) return &standardOutput();
+    if (which == STD_ERROR_HANDLE) return &standardError();
     return nullptr;
 }
 
 BOOL SetConsoleTextAttribute(HANDLE console, WORD attributes) {
-    if (!console)
-        return 0;
+    if (!console) return 0;
     auto* c = static_cast<Console*>(console);
     std::lock_guard lock(consoleMutex);
     c->attributes = attributes;

@@ -28,30 +28,48 @@ UINT vkOfKeySym(KeySym sym) {
     switch (sym) {
     case XK_space: return VK_SPACE;
     case XK_BackSpace: return VK_BACK;
-    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
-    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
     case XK_Escape: return VK_ESCAPE;
-    case XK_Delete: case XK_KP_Delete: return VK_DELETE;
-    case XK_Insert: case XK_KP_Insert: return VK_INSERT;
-    case XK_Home: case XK_KP_Home: return VK_HOME;
-    case XK_End: case XK_KP_End: return VK_END;
-    case XK_Prior: case XK_KP_Prior: return VK_PRIOR;
-    case XK_Next: case XK_KP_Next: return VK_NEXT;
-    case XK_Left: case XK_KP_Left: return VK_LEFT;
-    case XK_Up: case XK_KP_Up: return VK_UP;
-    case XK_Right: case XK_KP_Right: return VK_RIGHT;
-    case XK_Down: case XK_KP_Down: return VK_DOWN;
-    case XK_KP_Begin: case XK_Clear: return VK_CLEAR;
+    case XK_Delete:
+    case XK_KP_Delete: return VK_DELETE;
+    case XK_Insert:
+    case XK_KP_Insert: return VK_INSERT;
+    case XK_Home:
+    case XK_KP_Home: return VK_HOME;
+    case XK_End:
+    case XK_KP_End: return VK_END;
+    case XK_Prior:
+    case XK_KP_Prior: return VK_PRIOR;
+    case XK_Next:
+    case XK_KP_Next: return VK_NEXT;
+    case XK_Left:
+    case XK_KP_Left: return VK_LEFT;
+    case XK_Up:
+    case XK_KP_Up: return VK_UP;
+    case XK_Right:
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_Down:
+    case XK_KP_Down: return VK_DOWN;
+    case XK_KP_Begin:
+    case XK_Clear: return VK_CLEAR;
     case XK_KP_Multiply: return VK_MULTIPLY;
     case XK_KP_Add: return VK_ADD;
     case XK_KP_Separator: return VK_SEPARATOR;
     case XK_KP_Subtract: return VK_SUBTRACT;
     case XK_KP_Decimal: return VK_DECIMAL;
     case XK_KP_Divide: return VK_DIVIDE;
-    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: case XK_ISO_Level3_Shift:
-        return VK_MENU;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+    case XK_ISO_Level3_Shift: return VK_MENU;
     case XK_Super_L: return VK_LWIN;
     case XK_Super_R: return VK_RWIN;
     case XK_Menu: return VK_APPS;
@@ -84,11 +102,10 @@ struct ExtendedKey {
     bool extended;
 };
 constexpr ExtendedKey extendedKeys[] = {
-    {96, 0x1C, true},  {97, 0x1D, true},  {98, 0x35, true},  {99, 0x37, true},
-    {100, 0x38, true}, {102, 0x47, true}, {103, 0x48, true}, {104, 0x49, true},
-    {105, 0x4B, true}, {106, 0x4D, true}, {107, 0x4F, true}, {108, 0x50, true},
-    {109, 0x51, true}, {110, 0x52, true}, {111, 0x53, true}, {119, 0x45, false},
-    {125, 0x5B, true}, {126, 0x5C, true}, {127, 0x5D, true},
+    {96, 0x1C, true},   {97, 0x1D, true},  {98, 0x35, true},  {99, 0x37, true},  {100, 0x38, true},
+    {102, 0x47, true},  {103, 0x48, true}, {104, 0x49, true}, {105, 0x4B, true}, {106, 0x4D, true},
+    {107, 0x4F, true},  {108, 0x50, true}, {109, 0x51, true}, {110, 0x52, true}, {111, 0x53, true},
+    {119, 0x45, false}, {125, 0x5B, true}, {126, 0x5C, true}, {127, 0x5D, true},
 };
 
 KeySym symAt(unsigned keyCode, int level) {
@@ -114,9 +131,7 @@ unsigned numLockMask() {
     return mask;
 }
 
-bool isKeypadDigit(KeySym sym) {
-    return (sym >= XK_KP_0 && sym <= XK_KP_9) || sym == XK_KP_Decimal;
-}
+bool isKeypadDigit(KeySym sym) { return (sym >= XK_KP_0 && sym <= XK_KP_9) || sym == XK_KP_Decimal; }
 
 // The X key code of a virtual key (the first one found), or 0.
 unsigned keyCodeOfVk(UINT vk) {
@@ -143,8 +158,10 @@ char32_t charOfKeySym(KeySym sym) {
     if (sym >= XK_KP_0 && sym <= XK_KP_9) return static_cast<char32_t>('0' + (sym - XK_KP_0));
     switch (sym) {
     case XK_BackSpace: return 0x08;
-    case XK_Tab: case XK_ISO_Left_Tab: return 0x09;
-    case XK_Return: case XK_KP_Enter: return 0x0D;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return 0x09;
+    case XK_Return:
+    case XK_KP_Enter: return 0x0D;
     case XK_Escape: return 0x1B;
     case XK_KP_Space: return ' ';
     case XK_KP_Multiply: return '*';
@@ -206,8 +223,7 @@ void noteKeyMessage(const MSG& msg) {
     UINT scan = static_cast<UINT>((msg.lParam >> 16) & 0xFF);
     setToggle(VK_CAPITAL, (msg.xState & LockMask) != 0);
     setToggle(VK_NUMLOCK, (msg.xState & numLockMask()) != 0);
-    if (down && !repeat && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL))
-        keyState[vk] ^= 0x01;
+    if (down && !repeat && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) keyState[vk] ^= 0x01;
     setKey(vk, down);
     auto sided = [&](UINT generic, UINT left, UINT right, bool isRight) {
         setKey(isRight ? right : left, down);

@@ -12,9 +12,8 @@ public:
     BOOL UnregisterClassA(const char* name, HINSTANCE instance) override;
     HMODULE GetModuleHandleA(const char* name) override;
     HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t id) override;
-    HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style,
-                         int x, int y, int width, int height, HWND parent, HMENU menu,
-                         HINSTANCE instance, void* param) override;
+    HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
+                         int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) override;
     BOOL DestroyWindow(HWND hwnd) override;
     LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     LONG_PTR GetWindowLongA(HWND hwnd, int index) override;
@@ -37,14 +36,14 @@ public:
     BOOL SetCursorPos(int x, int y) override;
     DWORD GetLastError() override;
     void SetLastError(DWORD code) override;
-    DWORD FormatMessageA(DWORD flags, const void* source, DWORD code, DWORD language, char* buffer,
-                         DWORD size, void* args) override;
+    DWORD FormatMessageA(DWORD flags, const void* source, DWORD code, DWORD language, char* buffer, DWORD size,
+                         void* args) override;
     BOOL GetKeyboardState(BYTE* state) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
     char* CharLowerA(char* text) override;
     HKL GetKeyboardLayout(DWORD thread) override;
-    int ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* state, char16_t* buffer, int size,
-                    UINT flags, HKL layout) override;
+    int ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* state, char16_t* buffer, int size, UINT flags,
+                    HKL layout) override;
     HDC GetDC(HWND hwnd) override;
     int ReleaseDC(HWND hwnd, HDC hdc) override;
     int GetDeviceCaps(HDC hdc, int index) override;

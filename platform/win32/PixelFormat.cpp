@@ -59,15 +59,12 @@ PixelFormatInfo readInfo(_XDisplay* display, glx::FBConfig config) {
 // The usable configurations of the display, in GLX's order.
 std::vector<glx::FBConfig> configs(_XDisplay* display) {
     std::vector<glx::FBConfig> out;
-    if (!display || !glx::loaded())
-        return out;
+    if (!display || !glx::loaded()) return out;
     int count = 0;
     glx::FBConfig* list = glx::entryPoints().GetFBConfigs(display, DefaultScreen(display), &count);
     for (int i = 0; i < count; ++i)
-        if (usable(display, list[i]))
-            out.push_back(list[i]);
-    if (list)
-        XFree(list);
+        if (usable(display, list[i])) out.push_back(list[i]);
+    if (list) XFree(list);
     return out;
 }
 
@@ -82,14 +79,22 @@ constexpr const char* noFormatsText = "The pixel format is invalid (no GLX pixel
 // Attributes compared as "at least"; every other one must match exactly.
 bool isMinimumAttribute(int attribute) {
     switch (attribute) {
-    case WGL_COLOR_BITS_ARB: case WGL_RED_BITS_ARB: case WGL_GREEN_BITS_ARB: case WGL_BLUE_BITS_ARB:
-    case WGL_ALPHA_BITS_ARB: case WGL_ACCUM_BITS_ARB: case WGL_ACCUM_RED_BITS_ARB:
-    case WGL_ACCUM_GREEN_BITS_ARB: case WGL_ACCUM_BLUE_BITS_ARB: case WGL_ACCUM_ALPHA_BITS_ARB:
-    case WGL_DEPTH_BITS_ARB: case WGL_STENCIL_BITS_ARB: case WGL_AUX_BUFFERS_ARB:
-    case WGL_NUMBER_OVERLAYS_ARB: case WGL_NUMBER_UNDERLAYS_ARB:
-        return true;
-    default:
-        return false;
+    case WGL_COLOR_BITS_ARB:
+    case WGL_RED_BITS_ARB:
+    case WGL_GREEN_BITS_ARB:
+    case WGL_BLUE_BITS_ARB:
+    case WGL_ALPHA_BITS_ARB:
+    case WGL_ACCUM_BITS_ARB:
+    case WGL_ACCUM_RED_BITS_ARB:
+    case WGL_ACCUM_GREEN_BITS_ARB:
+    case WGL_ACCUM_BLUE_BITS_ARB:
+    case WGL_ACCUM_ALPHA_BITS_ARB:
+    case WGL_DEPTH_BITS_ARB:
+    case WGL_STENCIL_BITS_ARB:
+    case WGL_AUX_BUFFERS_ARB:
+    case WGL_NUMBER_OVERLAYS_ARB:
+    case WGL_NUMBER_UNDERLAYS_ARB: return true;
+    default: return false;
     }
 }
 
@@ -101,15 +106,13 @@ int bitsCost(int want, int have) { return have < want ? 1000 * (want - have) : h
 std::vector<PixelFormatInfo> pixelFormats() {
     _XDisplay* display = xDisplay();
     std::vector<PixelFormatInfo> out;
-    for (glx::FBConfig config : configs(display))
-        out.push_back(readInfo(display, config));
+    for (glx::FBConfig config : configs(display)) out.push_back(readInfo(display, config));
     return out;
 }
 
 glx::FBConfig pixelFormatConfig(int format) {
     std::vector<glx::FBConfig> list = configs(xDisplay());
-    if (format < 1 || format > static_cast<int>(list.size()))
-        return nullptr;
+    if (format < 1 || format > static_cast<int>(list.size())) return nullptr;
     return list[format - 1];
 }
 
@@ -121,10 +124,8 @@ int chooseClosestFormat(const std::vector<PixelFormatInfo>& formats, const PIXEL
         long cost = 0;
         if (!(pfd.dwFlags & PFD_DOUBLEBUFFER_DONTCARE) && f.doubleBuffer != ((pfd.dwFlags & PFD_DOUBLEBUFFER) != 0))
             cost += 1L << 20;
-        if (!(pfd.dwFlags & PFD_STEREO_DONTCARE) && f.stereo != ((pfd.dwFlags & PFD_STEREO) != 0))
-            cost += 1L << 20;
-        if (pfd.cColorBits)
-            cost += bitsCost(pfd.cColorBits, f.colorBits);
+        if (!(pfd.dwFlags & PFD_STEREO_DONTCARE) && f.stereo != ((pfd.dwFlags & PFD_STEREO) != 0)) cost += 1L << 20;
+        if (pfd.cColorBits) cost += bitsCost(pfd.cColorBits, f.colorBits);
         cost += bitsCost(pfd.cAlphaBits, f.alphaBits);
         cost += bitsCost(pfd.cDepthBits, f.depthBits);
         cost += bitsCost(pfd.cStencilBits, f.stencilBits);
@@ -143,18 +144,27 @@ bool formatAttribute(const std::vector<PixelFormatInfo>& formats, int format, in
         value = static_cast<int>(formats.size());
         return true;
     }
-    if (format < 1 || format > static_cast<int>(formats.size()))
-        return false;
+    if (format < 1 || format > static_cast<int>(formats.size())) return false;
     const PixelFormatInfo& f = formats[format - 1];
     switch (attribute) {
-    case WGL_DRAW_TO_WINDOW_ARB: case WGL_SUPPORT_OPENGL_ARB: value = 1; return true;
-    case WGL_DRAW_TO_BITMAP_ARB: case WGL_NEED_PALETTE_ARB: case WGL_NEED_SYSTEM_PALETTE_ARB:
-    case WGL_SWAP_LAYER_BUFFERS_ARB: case WGL_NUMBER_OVERLAYS_ARB: case WGL_NUMBER_UNDERLAYS_ARB:
-    case WGL_TRANSPARENT_ARB: case WGL_SHARE_DEPTH_ARB: case WGL_SHARE_STENCIL_ARB: case WGL_SHARE_ACCUM_ARB:
-    case WGL_SUPPORT_GDI_ARB: case WGL_TRANSPARENT_RED_VALUE_ARB: case WGL_TRANSPARENT_GREEN_VALUE_ARB:
-    case WGL_TRANSPARENT_BLUE_VALUE_ARB: case WGL_TRANSPARENT_ALPHA_VALUE_ARB:
-    case WGL_TRANSPARENT_INDEX_VALUE_ARB:
-        value = 0; return true;
+    case WGL_DRAW_TO_WINDOW_ARB:
+    case WGL_SUPPORT_OPENGL_ARB: value = 1; return true;
+    case WGL_DRAW_TO_BITMAP_ARB:
+    case WGL_NEED_PALETTE_ARB:
+    case WGL_NEED_SYSTEM_PALETTE_ARB:
+    case WGL_SWAP_LAYER_BUFFERS_ARB:
+    case WGL_NUMBER_OVERLAYS_ARB:
+    case WGL_NUMBER_UNDERLAYS_ARB:
+    case WGL_TRANSPARENT_ARB:
+    case WGL_SHARE_DEPTH_ARB:
+    case WGL_SHARE_STENCIL_ARB:
+    case WGL_SHARE_ACCUM_ARB:
+    case WGL_SUPPORT_GDI_ARB:
+    case WGL_TRANSPARENT_RED_VALUE_ARB:
+    case WGL_TRANSPARENT_GREEN_VALUE_ARB:
+    case WGL_TRANSPARENT_BLUE_VALUE_ARB:
+    case WGL_TRANSPARENT_ALPHA_VALUE_ARB:
+    case WGL_TRANSPARENT_INDEX_VALUE_ARB: value = 0; return true;
     case WGL_ACCELERATION_ARB: value = f.slow ? WGL_NO_ACCELERATION_ARB : WGL_FULL_ACCELERATION_ARB; return true;
     case WGL_SWAP_METHOD_ARB: value = WGL_SWAP_UNDEFINED_ARB; return true;
     case WGL_DOUBLE_BUFFER_ARB: value = f.doubleBuffer; return true;
@@ -189,8 +199,7 @@ bool chooseMatchingFormats(const std::vector<PixelFormatInfo>& formats, const in
         long excess = 0;
         for (const int* a = attributes; a && a[0]; a += 2) {
             int have = 0;
-            if (a[0] == WGL_NUMBER_PIXEL_FORMATS_ARB || !formatAttribute(formats, format, a[0], have))
-                return false;
+            if (a[0] == WGL_NUMBER_PIXEL_FORMATS_ARB || !formatAttribute(formats, format, a[0], have)) return false;
             if (isMinimumAttribute(a[0])) {
                 matches = matches && have >= a[1];
                 excess += have - a[1];
@@ -198,14 +207,11 @@ bool chooseMatchingFormats(const std::vector<PixelFormatInfo>& formats, const in
                 matches = matches && have == a[1];
             }
         }
-        if (matches)
-            ranked.emplace_back(excess, format);
+        if (matches) ranked.emplace_back(excess, format);
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     chosen.clear();
-    for (const auto& r : ranked)
-        chosen.push_back(r.second);
+    for (const auto& r : ranked) chosen.push_back(r.second);
     return true;
 }
 
@@ -213,8 +219,8 @@ PIXELFORMATDESCRIPTOR describeFormat(const PixelFormatInfo& f) {
     PIXELFORMATDESCRIPTOR pfd{};
     pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
     pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | (f.doubleBuffer ? PFD_DOUBLEBUFFER : 0) |
-                  (f.stereo ? PFD_STEREO : 0);
+    pfd.dwFlags =
+        PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | (f.doubleBuffer ? PFD_DOUBLEBUFFER : 0) | (f.stereo ? PFD_STEREO : 0);
     pfd.iPixelType = PFD_TYPE_RGBA;
     pfd.cColorBits = static_cast<BYTE>(f.colorBits);
     pfd.cRedBits = static_cast<BYTE>(f.redBits);
@@ -237,18 +243,15 @@ PIXELFORMATDESCRIPTOR describeFormat(const PixelFormatInfo& f) {
 }
 
 int choosePixelFormat(HDC, const PIXELFORMATDESCRIPTOR* pfd) {
-    if (!pfd)
-        return failWith(ERROR_INVALID_PARAMETER, "The parameter is incorrect."), 0;
+    if (!pfd) return failWith(ERROR_INVALID_PARAMETER, "The parameter is incorrect."), 0;
     std::vector<PixelFormatInfo> formats = pixelFormats();
-    if (formats.empty())
-        return failWith(ERROR_INVALID_PIXEL_FORMAT, noFormatsText), 0;
+    if (formats.empty()) return failWith(ERROR_INVALID_PIXEL_FORMAT, noFormatsText), 0;
     return chooseClosestFormat(formats, *pfd);
 }
 
 int describePixelFormat(HDC, int format, UINT size, PIXELFORMATDESCRIPTOR* pfd) {
     std::vector<PixelFormatInfo> formats = pixelFormats();
-    if (formats.empty())
-        return failWith(ERROR_INVALID_PIXEL_FORMAT, noFormatsText), 0;
+    if (formats.empty()) return failWith(ERROR_INVALID_PIXEL_FORMAT, noFormatsText), 0;
     if (pfd) {
         if (format < 1 || format > static_cast<int>(formats.size()))
             return failWith(ERROR_INVALID_PIXEL_FORMAT, invalidFormatText), 0;
@@ -260,33 +263,27 @@ int describePixelFormat(HDC, int format, UINT size, PIXELFORMATDESCRIPTOR* pfd) 
 }
 
 BOOL setPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*) {
-    if (!hdc || !hdc->window)
-        return failWith(ERROR_INVALID_PARAMETER, "The parameter is incorrect.");
-    if (!isWindow(hdc->window))
-        return failWith(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
+    if (!hdc || !hdc->window) return failWith(ERROR_INVALID_PARAMETER, "The parameter is incorrect.");
+    if (!isWindow(hdc->window)) return failWith(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
     glx::FBConfig config = pixelFormatConfig(format);
-    if (!config)
-        return failWith(ERROR_INVALID_PIXEL_FORMAT, glx::loaded() ? invalidFormatText : noFormatsText);
+    if (!config) return failWith(ERROR_INVALID_PIXEL_FORMAT, glx::loaded() ? invalidFormatText : noFormatsText);
     if (hdc->pixelFormat)
         return hdc->pixelFormat == format ? 1 : failWith(ERROR_INVALID_PIXEL_FORMAT, invalidFormatText);
     auto* visual = static_cast<XVisualInfo*>(glx::entryPoints().GetVisualFromFBConfig(xDisplay(), config));
-    if (!visual)
-        return failWith(ERROR_INVALID_PIXEL_FORMAT, invalidFormatText);
+    if (!visual) return failWith(ERROR_INVALID_PIXEL_FORMAT, invalidFormatText);
     bool applied = setWindowVisual(hdc->window, visual->visual, visual->depth);
     XFree(visual);
-    if (!applied)
-        return false;
+    if (!applied) return false;
     hdc->pixelFormat = format;
     return 1;
 }
 
-BOOL wglChoosePixelFormatARB(HDC, const int* intAttributes, const float* floatAttributes, UINT maxFormats,
-                             int* formats, UINT* numFormats) {
+BOOL wglChoosePixelFormatARB(HDC, const int* intAttributes, const float* floatAttributes, UINT maxFormats, int* formats,
+                             UINT* numFormats) {
     if (!numFormats || (maxFormats && !formats))
         return failWith(ERROR_INVALID_PARAMETER, "The parameter is incorrect.");
     std::vector<int> attributes;
-    for (const int* a = intAttributes; a && a[0]; a += 2)
-        attributes.insert(attributes.end(), {a[0], a[1]});
+    for (const int* a = intAttributes; a && a[0]; a += 2) attributes.insert(attributes.end(), {a[0], a[1]});
     for (const float* a = floatAttributes; a && a[0] != 0.0f; a += 2)
         attributes.insert(attributes.end(), {static_cast<int>(a[0]), static_cast<int>(a[1])});
     attributes.push_back(0);
@@ -311,10 +308,8 @@ BOOL wglGetPixelFormatAttribivARB(HDC, int format, int layer, UINT count, const 
 
 BOOL wglGetPixelFormatAttribfvARB(HDC hdc, int format, int layer, UINT count, const int* attributes, float* values) {
     std::vector<int> ints(count);
-    if (!wglGetPixelFormatAttribivARB(hdc, format, layer, count, attributes, ints.data()))
-        return 0;
-    for (UINT i = 0; i < count; ++i)
-        values[i] = static_cast<float>(ints[i]);
+    if (!wglGetPixelFormatAttribivARB(hdc, format, layer, count, attributes, ints.data())) return 0;
+    for (UINT i = 0; i < count; ++i) values[i] = static_cast<float>(ints[i]);
     return 1;
 }
 

@@ -20,8 +20,8 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using LONG_PTR = std::intptr_t;
 
-struct WindowRecord;  // Hwnd.hpp
-struct DeviceContext; // Hwnd.hpp
+struct WindowRecord;    // Hwnd.hpp
+struct DeviceContext;   // Hwnd.hpp
 struct GLContextRecord; // the WGL side defines it
 struct InstanceTag;
 struct MenuTag;
@@ -278,7 +278,7 @@ constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
 constexpr DWORD ERROR_INVALID_PIXEL_FORMAT = 2000;
 constexpr DWORD ERROR_NO_DISPLAY = 0x20000001; // the X display could not be opened
-constexpr DWORD ERROR_X_PROTOCOL = 0x20000100;  // + the X error code
+constexpr DWORD ERROR_X_PROTOCOL = 0x20000100; // + the X error code
 
 // Virtual keys.
 constexpr UINT VK_LBUTTON = 0x01;

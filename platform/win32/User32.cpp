@@ -45,12 +45,10 @@ State& state() {
 int moduleTag;
 int arrowCursorTag;
 
-constexpr long eventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                           PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+constexpr long eventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                           StructureNotifyMask | FocusChangeMask;
 
-HWND alive(HWND hwnd) {
-    return hwnd && state().windows.count(hwnd) ? hwnd : nullptr;
-}
+HWND alive(HWND hwnd) { return hwnd && state().windows.count(hwnd) ? hwnd : nullptr; }
 
 Cursor invisibleCursor() {
     State& s = state();
@@ -91,8 +89,7 @@ void applyTitle(HWND hwnd) {
     Atom name = XInternAtom(xDisplay(), "_NET_WM_NAME", False);
     Atom utf8 = XInternAtom(xDisplay(), "UTF8_STRING", False);
     XChangeProperty(xDisplay(), hwnd->xWindow, name, utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(hwnd->title.c_str()),
-                    static_cast<int>(hwnd->title.size()));
+                    reinterpret_cast<const unsigned char*>(hwnd->title.c_str()), static_cast<int>(hwnd->title.size()));
 }
 
 void applyProperties(HWND hwnd) {
@@ -121,11 +118,9 @@ unsigned long makeXWindow(HWND hwnd, Visual* visual, int depth) {
         attributes.colormap = hwnd->colormap;
         mask |= CWColormap;
     }
-    return XCreateWindow(xDisplay(), xRootWindow(), hwnd->x, hwnd->y,
-                         static_cast<unsigned>(std::max(1, hwnd->width)),
-                         static_cast<unsigned>(std::max(1, hwnd->height)), 0,
-                         visual ? depth : CopyFromParent, InputOutput,
-                         visual ? visual : CopyFromParent, mask, &attributes);
+    return XCreateWindow(xDisplay(), xRootWindow(), hwnd->x, hwnd->y, static_cast<unsigned>(std::max(1, hwnd->width)),
+                         static_cast<unsigned>(std::max(1, hwnd->height)), 0, visual ? depth : CopyFromParent,
+                         InputOutput, visual ? visual : CopyFromParent, mask, &attributes);
 }
 
 LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -194,17 +189,15 @@ bool isRepeatRelease(const XKeyEvent& release) {
     if (!XEventsQueued(xDisplay(), QueuedAfterReading)) return false;
     XEvent next;
     XPeekEvent(xDisplay(), &next);
-    return next.type == KeyPress && next.xkey.window == release.window &&
-           next.xkey.keycode == release.keycode && next.xkey.time == release.time;
+    return next.type == KeyPress && next.xkey.window == release.window && next.xkey.keycode == release.keycode &&
+           next.xkey.time == release.time;
 }
 
 void translate(XEvent& ev) {
     HWND hwnd = windowOfXWindow(ev.xany.window);
     if (!hwnd) return;
     switch (ev.type) {
-    case KeyPress:
-        translateKey(hwnd, ev.xkey, true);
-        break;
+    case KeyPress: translateKey(hwnd, ev.xkey, true); break;
     case KeyRelease:
         if (!isRepeatRelease(ev.xkey)) translateKey(hwnd, ev.xkey, false);
         break;
@@ -226,8 +219,7 @@ void translate(XEvent& ev) {
             if (press) {
                 int delta = (b.button == Button4 || b.button == 7) ? WHEEL_DELTA : -WHEEL_DELTA;
                 UINT msg = b.button <= Button5 ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
-                post(hwnd, msg, keys | (static_cast<WPARAM>(delta & 0xFFFF) << 16),
-                     MAKELPARAM(b.x_root, b.y_root));
+                post(hwnd, msg, keys | (static_cast<WPARAM>(delta & 0xFFFF) << 16), MAKELPARAM(b.x_root, b.y_root));
             }
             break;
         default: break;
@@ -300,9 +292,7 @@ bool matches(const MSG& m, HWND hwnd, UINT min, UINT max) {
 
 bool isWindow(HWND hwnd) { return alive(hwnd) != nullptr; }
 
-unsigned long xWindowOf(HDC hdc) {
-    return hdc && alive(hdc->window) ? hdc->window->xWindow : 0;
-}
+unsigned long xWindowOf(HDC hdc) { return hdc && alive(hdc->window) ? hdc->window->xWindow : 0; }
 
 HWND windowOfXWindow(unsigned long xWindow) {
     auto it = state().byXWindow.find(xWindow);
@@ -360,9 +350,8 @@ HCURSOR NativeApi::LoadCursorA(HINSTANCE, std::uintptr_t id) {
     return id == IDC_ARROW ? reinterpret_cast<HCURSOR>(&arrowCursorTag) : nullptr;
 }
 
-HWND NativeApi::CreateWindowExA(DWORD exStyle, const char* className, const char* title,
-                                DWORD style, int x, int y, int width, int height, HWND, HMENU menu,
-                                HINSTANCE instance, void* param) {
+HWND NativeApi::CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                                int width, int height, HWND, HMENU menu, HINSTANCE instance, void* param) {
     State& s = state();
     auto cls = className ? s.classes.find(className) : s.classes.end();
     if (cls == s.classes.end()) {
@@ -423,8 +412,7 @@ BOOL NativeApi::DestroyWindow(HWND hwnd) {
     XDestroyWindow(xDisplay(), hwnd->xWindow);
     if (hwnd->colormap) XFreeColormap(xDisplay(), hwnd->colormap);
     XFlush(xDisplay());
-    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
-                                 [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
+    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
                   s.queue.end());
     s.windows.erase(hwnd);
     return 1;
@@ -502,8 +490,7 @@ BOOL NativeApi::SetWindowTextA(HWND hwnd, const char* text) {
 BOOL NativeApi::PeekMessageA(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
     pumpXEvents();
     State& s = state();
-    auto it = std::find_if(s.queue.begin(), s.queue.end(),
-                           [&](const MSG& m) { return matches(m, hwnd, min, max); });
+    auto it = std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) { return matches(m, hwnd, min, max); });
     if (it == s.queue.end()) return 0;
     *msg = *it;
     if (remove & PM_REMOVE) {
@@ -538,8 +525,7 @@ LONG NativeApi::ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
         same = same && static_cast<int>(mode->dmPelsWidth) == DisplayWidth(xDisplay(), screen);
     if (mode->dmFields & DM_PELSHEIGHT)
         same = same && static_cast<int>(mode->dmPelsHeight) == DisplayHeight(xDisplay(), screen);
-    if (mode->dmFields & DM_BITSPERPEL)
-        same = same && static_cast<int>(mode->dmBitsPerPel) == screenBitsPerPixel();
+    if (mode->dmFields & DM_BITSPERPEL) same = same && static_cast<int>(mode->dmBitsPerPel) == screenBitsPerPixel();
     return same ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
 }
 
@@ -558,9 +544,8 @@ HWND NativeApi::SetCapture(HWND hwnd) {
     State& s = state();
     HWND previous = s.capture;
     if (!alive(hwnd)) return previous;
-    XGrabPointer(xDisplay(), hwnd->xWindow, True,
-                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                 GrabModeAsync, None, None, CurrentTime);
+    XGrabPointer(xDisplay(), hwnd->xWindow, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     XFlush(xDisplay());
     s.capture = hwnd;
     return previous;

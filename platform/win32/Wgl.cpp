@@ -18,64 +18,51 @@ BOOL fail(DWORD code, const char* text) {
 }
 
 bool ready() {
-    if (!glx::loaded())
-        return fail(ERROR_INVALID_PIXEL_FORMAT, "The OpenGL library is not loaded.");
-    if (!xDisplay())
-        return false;
+    if (!glx::loaded()) return fail(ERROR_INVALID_PIXEL_FORMAT, "The OpenGL library is not loaded.");
+    if (!xDisplay()) return false;
     return true;
 }
 
 void releaseCurrent() {
     glx::entryPoints().MakeContextCurrent(xDisplay(), 0, 0, nullptr);
-    if (currentContext)
-        currentContext->currentDC = nullptr;
+    if (currentContext) currentContext->currentDC = nullptr;
     currentContext = nullptr;
 }
 
 } // namespace
 
 HGLRC wglCreateContext(HDC hdc) {
-    if (!ready())
-        return nullptr;
-    if (!hdc || !hdc->pixelFormat)
-        return fail(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid."), nullptr;
+    if (!ready()) return nullptr;
+    if (!hdc || !hdc->pixelFormat) return fail(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid."), nullptr;
     glx::FBConfig config = pixelFormatConfig(hdc->pixelFormat);
-    if (!config)
-        return fail(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid."), nullptr;
+    if (!config) return fail(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid."), nullptr;
     void* context = glx::entryPoints().CreateNewContext(xDisplay(), config, glx::RGBA_TYPE, nullptr, 1);
-    if (!context)
-        return fail(ERROR_INVALID_PARAMETER, "GLX could not create a rendering context."), nullptr;
+    if (!context) return fail(ERROR_INVALID_PARAMETER, "GLX could not create a rendering context."), nullptr;
     return new GLContextRecord{context, hdc->pixelFormat, nullptr};
 }
 
 BOOL wglDeleteContext(HGLRC context) {
-    if (!context)
-        return fail(ERROR_INVALID_PARAMETER, "The parameter is incorrect.");
-    if (!ready())
-        return 0;
-    if (context == currentContext)
-        releaseCurrent();
+    if (!context) return fail(ERROR_INVALID_PARAMETER, "The parameter is incorrect.");
+    if (!ready()) return 0;
+    if (context == currentContext) releaseCurrent();
     glx::entryPoints().DestroyContext(xDisplay(), context->glxContext);
     delete context;
     return 1;
 }
 
 BOOL wglMakeCurrent(HDC hdc, HGLRC context) {
-    if (!ready())
-        return 0;
+    if (!ready()) return 0;
     if (!context) {
         releaseCurrent();
         return 1;
     }
     unsigned long window = xWindowOf(hdc);
-    if (!window)
-        return fail(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
+    if (!window) return fail(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
     if (hdc->pixelFormat != context->pixelFormat)
         return fail(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid.");
     if (!glx::entryPoints().MakeContextCurrent(xDisplay(), window, window, context->glxContext))
         return fail(ERROR_INVALID_PARAMETER, "GLX could not make the rendering context current.");
-    if (currentContext)
-        currentContext->currentDC = nullptr;
+    if (currentContext) currentContext->currentDC = nullptr;
     currentContext = context;
     context->currentDC = hdc;
     return 1;
@@ -86,8 +73,7 @@ HGLRC wglGetCurrentContext() { return currentContext; }
 HDC wglGetCurrentDC() { return currentContext ? currentContext->currentDC : nullptr; }
 
 PROC wglGetProcAddress(const char* name) {
-    if (!name || !currentContext)
-        return nullptr;
+    if (!name || !currentContext) return nullptr;
     struct Entry {
         const char* name;
         PROC address;
@@ -99,19 +85,16 @@ PROC wglGetProcAddress(const char* name) {
         {"wglGetPixelFormatAttribfvARB", reinterpret_cast<PROC>(&wglGetPixelFormatAttribfvARB)},
     };
     for (const Entry& e : table)
-        if (std::strcmp(e.name, name) == 0)
-            return e.address;
+        if (std::strcmp(e.name, name) == 0) return e.address;
     return nullptr;
 }
 
 const char* wglGetExtensionsStringEXT() { return "WGL_ARB_pixel_format WGL_EXT_extensions_string"; }
 
 BOOL swapGLBuffers(HDC hdc) {
-    if (!ready())
-        return 0;
+    if (!ready()) return 0;
     unsigned long window = xWindowOf(hdc);
-    if (!window)
-        return fail(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
+    if (!window) return fail(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
     glx::entryPoints().SwapBuffers(xDisplay(), window);
     return 1;
 }

@@ -13,7 +13,7 @@ using PROC = void (*)();
 
 struct GLContextRecord {
     void* glxContext = nullptr;
-    int pixelFormat = 0; // the format of the device context it was made for
+    int pixelFormat = 0;     // the format of the device context it was made for
     HDC currentDC = nullptr; // where it is current, or null
 };
 

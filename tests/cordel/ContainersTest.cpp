@@ -25,8 +25,7 @@ struct Record {
 template <typename T>
 std::vector<T> drain(Deque<T>& d) {
     std::vector<T> out;
-    while (!d.empty())
-        out.push_back(d.popFront());
+    while (!d.empty()) out.push_back(d.popFront());
     return out;
 }
 
@@ -43,18 +42,15 @@ TEST(Deque, KeepsOrderAcrossBlocksAndTableGrowth) {
         }
     }
     EXPECT_EQ(d.tableLength(), 4u);
-    for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(d.popFront(), i);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(d.popFront(), i);
     EXPECT_EQ(d.length(), 100u);
     EXPECT_EQ(d.front(), 200);
     std::vector<int> rest = drain(d);
     ASSERT_EQ(rest.size(), 100u);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(rest[static_cast<std::size_t>(i)], 200 + i);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(rest[static_cast<std::size_t>(i)], 200 + i);
 
     Deque<int> e;
-    for (int i = 0; i < 383; ++i)
-        e.pushBack(i);
+    for (int i = 0; i < 383; ++i) e.pushBack(i);
     EXPECT_EQ(e.tableLength(), 4u);
     e.pushBack(383);
     EXPECT_EQ(e.tableLength(), 8u); // the 384th push
@@ -63,10 +59,8 @@ TEST(Deque, KeepsOrderAcrossBlocksAndTableGrowth) {
 TEST(Deque, WrappedItemsKeepOrderWhenTheTableGrows) {
     Deque<std::uint32_t> d;
     std::uint32_t next = 0, expected = 0;
-    for (; next < 200; ++next)
-        d.pushBack(next);
-    for (; expected < 150; ++expected)
-        EXPECT_EQ(d.popFront(), expected);
+    for (; next < 200; ++next) d.pushBack(next);
+    for (; expected < 150; ++expected) EXPECT_EQ(d.popFront(), expected);
     ASSERT_EQ(d.capacity(), 512u);
     // Fill until the back wraps round the end of the table, then past the growth.
     bool sawWrap = false;
@@ -77,10 +71,8 @@ TEST(Deque, WrappedItemsKeepOrderWhenTheTableGrows) {
     EXPECT_TRUE(sawWrap);
     EXPECT_EQ(d.tableLength(), 8u);
     EXPECT_EQ(d.start(), 150u + 4 * 128); // the front blocks moved to the new end
-    for (int i = 0; i < 1000; ++i)
-        d.pushBack(next++);
-    while (!d.empty())
-        ASSERT_EQ(d.popFront(), expected++);
+    for (int i = 0; i < 1000; ++i) d.pushBack(next++);
+    while (!d.empty()) ASSERT_EQ(d.popFront(), expected++);
     EXPECT_EQ(expected, next);
 }
 
@@ -109,17 +101,14 @@ TEST(Deque, EmptyFailsAndPoppedPlacesGetDefaults) {
     EXPECT_EQ(records.front().a, 3);
 
     Deque<float> floats;
-    for (int i = 0; i < 3; ++i)
-        floats.pushBack(static_cast<float>(i));
+    for (int i = 0; i < 3; ++i) floats.pushBack(static_cast<float>(i));
     EXPECT_EQ(drain(floats), (std::vector<float>{0, 1, 2}));
 }
 
 TEST(Deque, WrapIndexAndBlockArithmetic) {
     Deque<int> d;
-    for (int i = 0; i < 200; ++i)
-        d.pushBack(i);
-    for (int i = 0; i < 180; ++i)
-        d.popFront();
+    for (int i = 0; i < 200; ++i) d.pushBack(i);
+    for (int i = 0; i < 180; ++i) d.popFront();
     // capacity 512, start 180
     EXPECT_EQ(d.wrapIndex(0), 180u);
     EXPECT_EQ(d.wrapIndex(331), 511u);
@@ -132,8 +121,7 @@ TEST(Deque, OwnsItemsThatHoldResources) {
     auto shared = std::make_shared<int>(1);
     {
         Deque<std::shared_ptr<int>> d;
-        for (int i = 0; i < 130; ++i)
-            d.pushBack(shared);
+        for (int i = 0; i < 130; ++i) d.pushBack(shared);
         EXPECT_EQ(shared.use_count(), 131);
         d.popFront();
         EXPECT_EQ(shared.use_count(), 130); // the popped place holds the default again
@@ -147,24 +135,24 @@ using Map = cordel::SortedAA<std::string_view, int>;
 
 // Checks the red-black rules below e and returns its black height.
 int blackHeight(const Map::Entry* e, int& errors) {
-    if (!e)
-        return 1;
-    if (e->colour == Map::red && ((e->left && e->left->colour == Map::red) || (e->right && e->right->colour == Map::red)))
+    if (!e) return 1;
+    if (e->colour == Map::red &&
+        ((e->left && e->left->colour == Map::red) || (e->right && e->right->colour == Map::red)))
         ++errors;
-    if ((e->left && e->left->parent != e) || (e->right && e->right->parent != e))
-        ++errors;
+    if ((e->left && e->left->parent != e) || (e->right && e->right->parent != e)) ++errors;
     int l = blackHeight(e->left, errors), r = blackHeight(e->right, errors);
-    if (l != r)
-        ++errors;
+    if (l != r) ++errors;
     return l + (e->colour == Map::black ? 1 : 0);
 }
 
 std::string walk(Map& m, int step) {
     std::string out;
-    m.forEachValue([&](int& v) {
-        out += std::to_string(v) + " ";
-        return 0;
-    }, step);
+    m.forEachValue(
+        [&](int& v) {
+            out += std::to_string(v) + " ";
+            return 0;
+        },
+        step);
     return out;
 }
 
@@ -219,11 +207,9 @@ TEST(SortedAA, KeyOrderTakesBytesAsSigned) {
 
 TEST(SortedAA, StaysBalancedUnderManyInsertions) {
     std::vector<std::string> keys;
-    for (int i = 0; i < 500; ++i)
-        keys.push_back(std::to_string((i * 7919) % 1000));
+    for (int i = 0; i < 500; ++i) keys.push_back(std::to_string((i * 7919) % 1000));
     Map m;
-    for (const std::string& k : keys)
-        m.lookup(k, LookupMode::insert)->value = std::stoi(k);
+    for (const std::string& k : keys) m.lookup(k, LookupMode::insert)->value = std::stoi(k);
     int errors = 0;
     blackHeight(m.root(), errors);
     EXPECT_EQ(errors, 0);

@@ -9,14 +9,13 @@
 namespace {
 template <typename T>
 T nothing() {
-    if constexpr (!std::is_void_v<T>)
-        return T{};
+    if constexpr (!std::is_void_v<T>) return T{};
 }
 } // namespace
 
 using namespace zq::brenn;
 
-#define FAKE_GL_FUNCTION(R, N, P, ...) \
+#define FAKE_GL_FUNCTION(R, N, P, ...)                                                                                 \
     extern "C" R gl##N P { return nothing<R>(); }
 ZQ_GL_FUNCTIONS(FAKE_GL_FUNCTION, FAKE_GL_FUNCTION)
 

@@ -8,13 +8,12 @@
 namespace {
 template <typename T>
 T nothing() {
-    if constexpr (!std::is_void_v<T>)
-        return T{};
+    if constexpr (!std::is_void_v<T>) return T{};
 }
 } // namespace
 
 using namespace zq::brenn;
 
-#define FAKE_GLU_FUNCTION(R, N, P, ...) \
+#define FAKE_GLU_FUNCTION(R, N, P, ...)                                                                                \
     extern "C" R N P { return nothing<R>(); }
 ZQ_GLU_FUNCTIONS(FAKE_GLU_FUNCTION, FAKE_GLU_FUNCTION)

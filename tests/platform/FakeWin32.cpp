@@ -38,9 +38,7 @@ FakeWin32::Window* FakeWin32::find(HWND hwnd) {
     return nullptr;
 }
 
-const FakeWin32::Window* FakeWin32::find(HWND hwnd) const {
-    return const_cast<FakeWin32*>(this)->find(hwnd);
-}
+const FakeWin32::Window* FakeWin32::find(HWND hwnd) const { return const_cast<FakeWin32*>(this)->find(hwnd); }
 
 std::vector<HWND> FakeWin32::liveWindows() const {
     std::vector<HWND> out;
@@ -86,11 +84,11 @@ HCURSOR FakeWin32::LoadCursorA(HINSTANCE, std::uintptr_t id) {
     return id == IDC_ARROW ? reinterpret_cast<HCURSOR>(&cursorTag) : nullptr;
 }
 
-HWND FakeWin32::CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style,
-                                int x, int y, int width, int height, HWND, HMENU, HINSTANCE, void* param) {
+HWND FakeWin32::CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                                int width, int height, HWND, HMENU, HINSTANCE, void* param) {
     log("CreateWindowExA(" + hex(exStyle) + ", " + className + ", " + title + ", " + hex(style) + ", " +
-        std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(width) + ", " +
-        std::to_string(height) + ")");
+        std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(width) + ", " + std::to_string(height) +
+        ")");
     auto cls = classes_.find(className);
     if (fails("CreateWindowExA") || cls == classes_.end()) return nullptr;
     Window w;
@@ -141,7 +139,8 @@ LONG_PTR FakeWin32::GetWindowLongA(HWND hwnd, int index) {
 }
 
 LONG_PTR FakeWin32::SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
-    if (index == GWL_STYLE) log("SetWindowLongA(" + name(hwnd) + ", GWL_STYLE, " + hex(static_cast<std::uint64_t>(value)) + ")");
+    if (index == GWL_STYLE)
+        log("SetWindowLongA(" + name(hwnd) + ", GWL_STYLE, " + hex(static_cast<std::uint64_t>(value)) + ")");
     if (!find(hwnd)) return 0;
     LONG_PTR previous = GetWindowLongA(hwnd, index);
     if (index == GWL_USERDATA) hwnd->userData = value;
@@ -162,8 +161,8 @@ BOOL FakeWin32::AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exS
 }
 
 BOOL FakeWin32::SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
-    log("SetWindowPos(" + name(hwnd) + ", " + name(after) + ", " + std::to_string(x) + ", " + std::to_string(y) +
-        ", " + std::to_string(cx) + ", " + std::to_string(cy) + ", " + hex(flags) + ")");
+    log("SetWindowPos(" + name(hwnd) + ", " + name(after) + ", " + std::to_string(x) + ", " + std::to_string(y) + ", " +
+        std::to_string(cx) + ", " + std::to_string(cy) + ", " + hex(flags) + ")");
     return find(hwnd) ? 1 : 0;
 }
 
@@ -261,8 +260,7 @@ BOOL FakeWin32::SetCursorPos(int x, int y) {
 DWORD FakeWin32::GetLastError() { return lastError; }
 void FakeWin32::SetLastError(DWORD code) { lastError = code; }
 
-DWORD FakeWin32::FormatMessageA(DWORD flags, const void*, DWORD code, DWORD language, char* buffer,
-                                DWORD size, void*) {
+DWORD FakeWin32::FormatMessageA(DWORD flags, const void*, DWORD code, DWORD language, char* buffer, DWORD size, void*) {
     log("FormatMessageA(" + hex(flags) + ", " + std::to_string(code) + ", " + hex(language) + ", " +
         std::to_string(size) + ")");
     if (fails("FormatMessageA")) return 0;
@@ -295,10 +293,10 @@ char* FakeWin32::CharLowerA(char* text) {
 
 HKL FakeWin32::GetKeyboardLayout(DWORD) { return reinterpret_cast<HKL>(&layoutTag); }
 
-int FakeWin32::ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* state, char16_t* buffer, int size,
-                           UINT flags, HKL layout) {
-    log("ToUnicodeEx(" + hex(vk) + ", " + hex(scanCode) + ", " + std::to_string(size) + ", " +
-        std::to_string(flags) + ", " + (layout == reinterpret_cast<HKL>(&layoutTag) ? "layout" : "?") + ")");
+int FakeWin32::ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* state, char16_t* buffer, int size, UINT flags,
+                           HKL layout) {
+    log("ToUnicodeEx(" + hex(vk) + ", " + hex(scanCode) + ", " + std::to_string(size) + ", " + std::to_string(flags) +
+        ", " + (layout == reinterpret_cast<HKL>(&layoutTag) ? "layout" : "?") + ")");
     lastToUnicodeState.assign(state, state + 256);
     if (deadKeys.count(vk)) return -1;
     auto it = vkText.find(vk);

@@ -35,8 +35,8 @@ public:
     // Answers.
     win32::DWORD lastError = 5;
     std::string errorMessage = "Access is denied.";
-    int pixelFormat = 7;       // ChoosePixelFormat's result
-    int bitsPerPixel = 32;     // GetDeviceCaps(BITSPIXEL)
+    int pixelFormat = 7;   // ChoosePixelFormat's result
+    int bitsPerPixel = 32; // GetDeviceCaps(BITSPIXEL)
     win32::LONG displayChange = win32::DISP_CHANGE_SUCCESSFUL;
     win32::RECT clientRect{0, 0, 800, 600};
     win32::POINT clientOrigin{100, 50}; // ClientToScreen adds it
@@ -68,10 +68,9 @@ public:
     win32::BOOL UnregisterClassA(const char* name, win32::HINSTANCE instance) override;
     win32::HMODULE GetModuleHandleA(const char* name) override;
     win32::HCURSOR LoadCursorA(win32::HINSTANCE instance, std::uintptr_t id) override;
-    win32::HWND CreateWindowExA(win32::DWORD exStyle, const char* className, const char* title,
-                                win32::DWORD style, int x, int y, int width, int height,
-                                win32::HWND parent, win32::HMENU menu, win32::HINSTANCE instance,
-                                void* param) override;
+    win32::HWND CreateWindowExA(win32::DWORD exStyle, const char* className, const char* title, win32::DWORD style,
+                                int x, int y, int width, int height, win32::HWND parent, win32::HMENU menu,
+                                win32::HINSTANCE instance, void* param) override;
     win32::BOOL DestroyWindow(win32::HWND hwnd) override;
     win32::LRESULT DefWindowProcA(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam,
                                   win32::LPARAM lParam) override;
@@ -98,22 +97,21 @@ public:
     win32::BOOL SetCursorPos(int x, int y) override;
     win32::DWORD GetLastError() override;
     void SetLastError(win32::DWORD code) override;
-    win32::DWORD FormatMessageA(win32::DWORD flags, const void* source, win32::DWORD code,
-                                win32::DWORD language, char* buffer, win32::DWORD size, void* args) override;
+    win32::DWORD FormatMessageA(win32::DWORD flags, const void* source, win32::DWORD code, win32::DWORD language,
+                                char* buffer, win32::DWORD size, void* args) override;
     win32::BOOL GetKeyboardState(win32::BYTE* state) override;
     win32::UINT MapVirtualKeyA(win32::UINT code, win32::UINT mapType) override;
     char* CharLowerA(char* text) override;
     win32::HKL GetKeyboardLayout(win32::DWORD thread) override;
-    int ToUnicodeEx(win32::UINT vk, win32::UINT scanCode, const win32::BYTE* state, char16_t* buffer,
-                    int size, win32::UINT flags, win32::HKL layout) override;
+    int ToUnicodeEx(win32::UINT vk, win32::UINT scanCode, const win32::BYTE* state, char16_t* buffer, int size,
+                    win32::UINT flags, win32::HKL layout) override;
     win32::HDC GetDC(win32::HWND hwnd) override;
     int ReleaseDC(win32::HWND hwnd, win32::HDC hdc) override;
     int GetDeviceCaps(win32::HDC hdc, int index) override;
     win32::BOOL SwapBuffers(win32::HDC hdc) override;
     int ChoosePixelFormat(win32::HDC hdc, const win32::PIXELFORMATDESCRIPTOR* pfd) override;
     win32::BOOL SetPixelFormat(win32::HDC hdc, int format, const win32::PIXELFORMATDESCRIPTOR* pfd) override;
-    int DescribePixelFormat(win32::HDC hdc, int format, win32::UINT size,
-                            win32::PIXELFORMATDESCRIPTOR* pfd) override;
+    int DescribePixelFormat(win32::HDC hdc, int format, win32::UINT size, win32::PIXELFORMATDESCRIPTOR* pfd) override;
 
     // Names for handles in the log: "hwnd1", "hdc1", "screenDC", "null".
     std::string name(win32::HWND hwnd) const;

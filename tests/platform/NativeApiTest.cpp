@@ -35,8 +35,7 @@ class NativeApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
-        if (auto* d = xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d))
-            closeXDisplay();
+        if (auto* d = xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d)) closeXDisplay();
         dpy = xDisplay();
         ASSERT_NE(dpy, nullptr);
         WNDCLASSEXA wc;
@@ -96,13 +95,20 @@ TEST_F(NativeApiTest, KeyMessagesCarryVirtualKeyScanCodeAndFlags) {
         UINT down;
     };
     const Case cases[] = {
-        {XK_Up, VK_UP, 0x48, true, WM_KEYDOWN},          {XK_Left, VK_LEFT, 0x4B, true, WM_KEYDOWN},
-        {XK_Return, VK_RETURN, 0x1C, false, WM_KEYDOWN}, {XK_KP_Enter, VK_RETURN, 0x1C, true, WM_KEYDOWN},
-        {XK_Shift_L, VK_SHIFT, 0x2A, false, WM_KEYDOWN}, {XK_Shift_R, VK_SHIFT, 0x36, false, WM_KEYDOWN},
-        {XK_Control_R, VK_CONTROL, 0x1D, true, WM_KEYDOWN}, {XK_Escape, VK_ESCAPE, 0x01, false, WM_KEYDOWN},
-        {XK_space, VK_SPACE, 0x39, false, WM_KEYDOWN},   {XK_a, 'A', 0x1E, false, WM_KEYDOWN},
-        {XK_1, '1', 0x02, false, WM_KEYDOWN},            {XK_Delete, VK_DELETE, 0x53, true, WM_KEYDOWN},
-        {XK_F10, VK_F10, 0x44, false, WM_SYSKEYDOWN},    {XK_Alt_L, VK_MENU, 0x38, false, WM_SYSKEYDOWN},
+        {XK_Up, VK_UP, 0x48, true, WM_KEYDOWN},
+        {XK_Left, VK_LEFT, 0x4B, true, WM_KEYDOWN},
+        {XK_Return, VK_RETURN, 0x1C, false, WM_KEYDOWN},
+        {XK_KP_Enter, VK_RETURN, 0x1C, true, WM_KEYDOWN},
+        {XK_Shift_L, VK_SHIFT, 0x2A, false, WM_KEYDOWN},
+        {XK_Shift_R, VK_SHIFT, 0x36, false, WM_KEYDOWN},
+        {XK_Control_R, VK_CONTROL, 0x1D, true, WM_KEYDOWN},
+        {XK_Escape, VK_ESCAPE, 0x01, false, WM_KEYDOWN},
+        {XK_space, VK_SPACE, 0x39, false, WM_KEYDOWN},
+        {XK_a, 'A', 0x1E, false, WM_KEYDOWN},
+        {XK_1, '1', 0x02, false, WM_KEYDOWN},
+        {XK_Delete, VK_DELETE, 0x53, true, WM_KEYDOWN},
+        {XK_F10, VK_F10, 0x44, false, WM_SYSKEYDOWN},
+        {XK_Alt_L, VK_MENU, 0x38, false, WM_SYSKEYDOWN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(XKeysymToString(c.sym));

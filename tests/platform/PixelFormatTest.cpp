@@ -49,15 +49,14 @@ TEST(PixelFormat, ChoosePixelFormatTakesTheClosestFormat) {
         {request(32, 0, 16, 0, window), 4},
         {request(32, 8, 16, 0, window), 3}, // alpha outweighs the extra depth
         {request(32, 0, 24, 8, window), 2},
-        {request(0, 0, 16, 0, window), 4},  // 0 colour bits: any depth of colour
+        {request(0, 0, 16, 0, window), 4}, // 0 colour bits: any depth of colour
         {request(16, 0, 16, 0, window), 6},
         {request(24, 0, 16, 0, window), 4}, // more colour bits rather than fewer
         {request(32, 0, 0, 0, PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL), 1},
         {request(32, 8, 0, 0, PFD_DOUBLEBUFFER_DONTCARE), 5},
         {request(32, 0, 32, 8, window), 2}, // nothing has 32 depth bits: the closest
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(chooseClosestFormat(formats, c.pfd), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(chooseClosestFormat(formats, c.pfd), c.expected);
     EXPECT_EQ(chooseClosestFormat({}, request(32, 0, 16, 0, window)), 0);
 }
 
@@ -94,9 +93,14 @@ TEST(PixelFormat, AttributesAndDescriptorDescribeTheFormat) {
     ASSERT_TRUE(formatAttribute(formats, 0, WGL_NUMBER_PIXEL_FORMATS_ARB, value));
     EXPECT_EQ(value, 6);
     const std::pair<int, int> expected[] = {
-        {WGL_COLOR_BITS_ARB, 32}, {WGL_ALPHA_BITS_ARB, 8}, {WGL_DEPTH_BITS_ARB, 24},
-        {WGL_STENCIL_BITS_ARB, 8}, {WGL_DOUBLE_BUFFER_ARB, 1}, {WGL_SUPPORT_OPENGL_ARB, 1},
-        {WGL_PIXEL_TYPE_ARB, WGL_TYPE_RGBA_ARB}, {WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB},
+        {WGL_COLOR_BITS_ARB, 32},
+        {WGL_ALPHA_BITS_ARB, 8},
+        {WGL_DEPTH_BITS_ARB, 24},
+        {WGL_STENCIL_BITS_ARB, 8},
+        {WGL_DOUBLE_BUFFER_ARB, 1},
+        {WGL_SUPPORT_OPENGL_ARB, 1},
+        {WGL_PIXEL_TYPE_ARB, WGL_TYPE_RGBA_ARB},
+        {WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB},
     };
     for (const auto& [attribute, v] : expected) {
         ASSERT_TRUE(formatAttribute(formats, 3, attribute, value));

@@ -34,8 +34,7 @@ protected:
     void SetUp() override {
         if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
         // A connection opened before the private server started goes elsewhere.
-        if (auto* d = win32::xDisplay();
-            d && zq::test::privateXvfbDisplay() != DisplayString(d))
+        if (auto* d = win32::xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d))
             win32::closeXDisplay();
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
@@ -226,9 +225,9 @@ TEST_F(X11WindowTest, PointerMovesButtonsAndWheelArriveAsRecords) {
     pumpUntil([&] { return mice.size() >= 7; });
     using B = MouseInput::Button;
     using T = MouseInput::Type;
-    const std::pair<B, T> expected[] = {{B::Left, T::Move},       {B::Left, T::ButtonDown},  {B::Left, T::ButtonUp},
-                                        {B::Right, T::ButtonDown}, {B::Right, T::ButtonUp},   {B::WheelUp, T::ButtonDown},
-                                        {B::WheelDown, T::ButtonDown}};
+    const std::pair<B, T> expected[] = {
+        {B::Left, T::Move},      {B::Left, T::ButtonDown},    {B::Left, T::ButtonUp},       {B::Right, T::ButtonDown},
+        {B::Right, T::ButtonUp}, {B::WheelUp, T::ButtonDown}, {B::WheelDown, T::ButtonDown}};
     ASSERT_EQ(mice.size(), std::size(expected));
     for (std::size_t i = 0; i < mice.size(); ++i) {
         EXPECT_EQ(mice[i].buttons, expected[i].first) << i;

@@ -26,11 +26,9 @@ namespace {
 EGLDisplay surfacelessDisplay() {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay)
-        fail("eglGetPlatformDisplayEXT lookup");
+    if (!getPlatformDisplay) fail("eglGetPlatformDisplayEXT lookup");
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY)
-        fail("eglGetPlatformDisplayEXT(surfaceless)");
+    if (display == EGL_NO_DISPLAY) fail("eglGetPlatformDisplayEXT(surfaceless)");
     return display;
 }
 
@@ -50,40 +48,41 @@ void readRectangle(int x, int y, int width, int height, std::uint8_t* out) {
 HeadlessGL::HeadlessGL(int width, int height) : state_(std::make_unique<State>()), width_(width), height_(height) {
     State& s = *state_;
     s.display = surfacelessDisplay();
-    if (!eglInitialize(s.display, nullptr, nullptr))
-        fail("eglInitialize");
-    if (!eglBindAPI(EGL_OPENGL_API))
-        fail("eglBindAPI(OpenGL)");
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                       EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-                                       EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
+    if (!eglInitialize(s.display, nullptr, nullptr)) fail("eglInitialize");
+    if (!eglBindAPI(EGL_OPENGL_API)) fail("eglBindAPI(OpenGL)");
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(s.display, configAttributes, &config, 1, &count) || count < 1)
-        fail("eglChooseConfig");
+    if (!eglChooseConfig(s.display, configAttributes, &config, 1, &count) || count < 1) fail("eglChooseConfig");
     const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     s.surface = eglCreatePbufferSurface(s.display, config, surfaceAttributes);
-    if (s.surface == EGL_NO_SURFACE)
-        fail("eglCreatePbufferSurface");
+    if (s.surface == EGL_NO_SURFACE) fail("eglCreatePbufferSurface");
     s.context = eglCreateContext(s.display, config, EGL_NO_CONTEXT, nullptr);
-    if (s.context == EGL_NO_CONTEXT)
-        fail("eglCreateContext");
+    if (s.context == EGL_NO_CONTEXT) fail("eglCreateContext");
     makeCurrent();
 }
 
 HeadlessGL::~HeadlessGL() {
     State& s = *state_;
     eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (s.context != EGL_NO_CONTEXT)
-        eglDestroyContext(s.display, s.context);
-    if (s.surface != EGL_NO_SURFACE)
-        eglDestroySurface(s.display, s.surface);
+    if (s.context != EGL_NO_CONTEXT) eglDestroyContext(s.display, s.context);
+    if (s.surface != EGL_NO_SURFACE) eglDestroySurface(s.display, s.surface);
 }
 
 void HeadlessGL::makeCurrent() {
-    if (!eglMakeCurrent(state_->display, state_->surface, state_->surface, state_->context))
-        fail("eglMakeCurrent");
+    if (!eglMakeCurrent(state_->display, state_->surface, state_->surface, state_->context)) fail("eglMakeCurrent");
 }
 
 std::vector<std::uint8_t> HeadlessGL::readPixels() const {

@@ -22,8 +22,7 @@ protected:
     // One physics step as the main loop runs it; without the pilot when
     // piloted is false.
     void physicsStep(bool piloted = true) {
-        if (piloted)
-            pilot.move(*game.ship1);
+        if (piloted) pilot.move(*game.ship1);
         game.world->step(settings.timeStep, settings.velocityIterations, settings.positionIterations);
         game.ship1->limitVelocity();
         game.ship2->limitVelocity();
@@ -36,8 +35,7 @@ protected:
     // The body that is neither a ship nor the world's ground body.
     kinetra::ktBody* planetBody() const {
         for (kinetra::ktBody* b = game.world->getBodyList(); b; b = b->next)
-            if (b != game.ship1->body && b != game.ship2->body && b != game.world->getGroundBody())
-                return b;
+            if (b != game.ship1->body && b != game.ship2->body && b != game.world->getGroundBody()) return b;
         return nullptr;
     }
 };

@@ -23,8 +23,7 @@ constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 float polygonArea(const std::vector<kinetra::ktVec2>& v) {
     float twice = 0.0f;
-    for (std::size_t i = 0; i < v.size(); ++i)
-        twice += kinetra::cross(v[i], v[(i + 1) % v.size()]);
+    for (std::size_t i = 0; i < v.size(); ++i) twice += kinetra::cross(v[i], v[(i + 1) % v.size()]);
     return 0.5f * twice;
 }
 
@@ -317,8 +316,7 @@ TEST_F(KestrumTest, HeldTurnKeepsSpinningAtTheCapUntilEitherKeyIsReleased) {
     const float spin = body->angularVelocity;
     EXPECT_GT(spin, 0.0f);
     EXPECT_LE(spin, 2.0f);
-    for (int i = 0; i < 5; ++i)
-        physicsStep(false);
+    for (int i = 0; i < 5; ++i) physicsStep(false);
     EXPECT_FLOAT_EQ(body->angularVelocity, spin); // no kick without a press
     key(KeySym::Left, true);
     key(KeySym::Left, true);
@@ -339,9 +337,8 @@ TEST_F(KestrumTest, WrapAroundMovesOneAxisToTheOppositeEdge) {
         ktVec2 expected;
     };
     const Case cases[] = {
-        {{401, 20}, {-395, 20}},  {{-401, -20}, {395, -20}}, {{10, 251}, {10, -245}},
-        {{-10, -251}, {-10, 245}}, {{410, 260}, {-395, 260}}, {{-410, -260}, {395, -260}},
-        {{100, 100}, {100, 100}},
+        {{401, 20}, {-395, 20}},   {{-401, -20}, {395, -20}},   {{10, 251}, {10, -245}},  {{-10, -251}, {-10, 245}},
+        {{410, 260}, {-395, 260}}, {{-410, -260}, {395, -260}}, {{100, 100}, {100, 100}},
     };
     for (Ship* ship : ships()) {
         kinetra::ktBody* body = ship->body;
@@ -400,8 +397,7 @@ TEST_F(KestrumTest, ShipsLeavingTheArenaReappearOpposite) {
             g.world->step(s.timeStep, s.velocityIterations, s.positionIterations);
             const ktVec2 after = body->getPosition();
             const float moved = c.axis == 0 ? after.x - before.x : after.y - before.y;
-            if (std::fabs(moved) < 100.0f)
-                continue;
+            if (std::fabs(moved) < 100.0f) continue;
             wrapped = true;
             EXPECT_NEAR(c.axis == 0 ? after.x : after.y, c.reappear, 1e-3f);
             EXPECT_NEAR(c.axis == 0 ? after.y : after.x, c.axis == 0 ? before.y : before.x, 0.1f);
@@ -434,8 +430,7 @@ TEST_F(KestrumTest, ContactRecordingStopsAtCapacity) {
         EXPECT_EQ(r.position, point.position);
         EXPECT_EQ(r.id.referenceEdge, 3);
     }
-    for (int i = 3; i < 2048; ++i)
-        game.contactListener->onContactPersisted(point);
+    for (int i = 3; i < 2048; ++i) game.contactListener->onContactPersisted(point);
     ASSERT_EQ(game.contactCount, 2048);
     point.position = {9, 9};
     game.contactListener->onContactAdded(point);
@@ -453,8 +448,7 @@ TEST_F(KestrumTest, AttractorsPullBothShipsOntoThePlanet) {
             const RecordedContact& r = game.contacts[static_cast<std::size_t>(i)];
             const bool planetInvolved = r.shape1 == planetShape || r.shape2 == planetShape;
             const kinetra::ktShape* other = r.shape1 == planetShape ? r.shape2 : r.shape1;
-            if (planetInvolved && other->getBody() == ship.body)
-                return true;
+            if (planetInvolved && other->getBody() == ship.body) return true;
         }
         return false;
     };
@@ -483,9 +477,7 @@ TEST_F(KestrumTest, AttractorsPullBothShipsOntoThePlanet) {
 
 // The pilot swings its nose onto the player's ship and closes in on it.
 TEST_F(KestrumTest, PilotTurnsTowardsAndPursuesThePlayer) {
-    const auto distance = [&] {
-        return (game.ship1->body->getPosition() - game.ship2->body->getPosition()).length();
-    };
+    const auto distance = [&] { return (game.ship1->body->getPosition() - game.ship2->body->getPosition()).length(); };
     const auto noseError = [&] {
         const ktVec2 local = game.ship2->body->getLocalPoint(game.ship1->body->getPosition());
         return std::fabs(std::atan2(local.y, local.x));

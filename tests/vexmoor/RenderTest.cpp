@@ -72,8 +72,7 @@ protected:
     void SetUp() override {
         initBrenn();
         loadOpenGL();
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
     }
 
     zq::test::HeadlessGL context{width, height};
@@ -100,24 +99,21 @@ protected:
     bool colourAround(int x, int y, float r, float g, float b) const {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (near(context.pixel(x + dx, y + dy), r, g, b))
-                    return true;
+                if (near(context.pixel(x + dx, y + dy), r, g, b)) return true;
         return false;
     }
 
     bool anyWhitePixel() const {
         const std::vector<std::uint8_t> pixels = context.readPixels();
         for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
-            if (pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255)
-                return true;
+            if (pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255) return true;
         return false;
     }
 
     bool anyPixelOf(float r, float g, float b) const {
         const std::vector<std::uint8_t> pixels = context.readPixels();
         for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
-            if (near({pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]}, r, g, b))
-                return true;
+            if (near({pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]}, r, g, b)) return true;
         return false;
     }
 
@@ -178,9 +174,9 @@ TEST_F(RenderTest, PlanetFillWhereTheCameraPutsIt) {
         bool inside;
     };
     const Case cases[] = {
-        {{0, 0}, 10, {-3, 2}, true},   {{0, 0}, 10, {-6.5f, -1}, true}, {{0, 0}, 10, {-8, 0}, false},
-        {{0, 0}, 10, {1, 8}, false},   {{4, 3}, 20, {-2, -2}, true},    {{4, 3}, 20, {8, 3.5f}, false},
-        {{-5, 2}, 40, {-4, 3}, true},  {{-5, 2}, 40, {-7.5f, 2}, false},
+        {{0, 0}, 10, {-3, 2}, true},  {{0, 0}, 10, {-6.5f, -1}, true},  {{0, 0}, 10, {-8, 0}, false},
+        {{0, 0}, 10, {1, 8}, false},  {{4, 3}, 20, {-2, -2}, true},     {{4, 3}, 20, {8, 3.5f}, false},
+        {{-5, 2}, 40, {-4, 3}, true}, {{-5, 2}, 40, {-7.5f, 2}, false},
     };
     for (const Case& c : cases) {
         frame(c.center, c.zoom);
@@ -323,8 +319,11 @@ TEST_F(RenderTest, DrawingOrder) {
         const char* name;
         float r, g, b;
     };
-    const Kind kinds[] = {{"joint", 0, 0, 1},       {"bungee", 0.5f, 0.5f, 0},   {"pair", 0.9f, 0.9f, 0.3f},
-                          {"world box", 0.3f, 0.9f, 0.9f}, {"proxy", 1, 1, 1}};
+    const Kind kinds[] = {{"joint", 0, 0, 1},
+                          {"bungee", 0.5f, 0.5f, 0},
+                          {"pair", 0.9f, 0.9f, 0.3f},
+                          {"world box", 0.3f, 0.9f, 0.9f},
+                          {"proxy", 1, 1, 1}};
     const auto kindOf = [&](const GLfloat* v) -> std::string {
         for (const Kind& k : kinds)
             if (std::fabs(v[3] - k.r) < 1e-3f && std::fabs(v[4] - k.g) < 1e-3f && std::fabs(v[5] - k.b) < 1e-3f)
@@ -348,8 +347,7 @@ TEST_F(RenderTest, DrawingOrder) {
             FAIL() << "unexpected feedback token " << token;
         }
         const std::string kind = kindOf(&buffer[static_cast<std::size_t>(i)]);
-        if (order.empty() || order.back() != kind)
-            order.push_back(kind);
+        if (order.empty() || order.back() != kind) order.push_back(kind);
         i += vertices * vertexFloats;
     }
     EXPECT_EQ(order, (std::vector<std::string>{"shape", "joint", "bungee", "pair", "world box", "proxy"}));
@@ -482,10 +480,8 @@ TEST_F(RenderTest, Joints) {
         int lines;
     };
     const Case cases[] = {
-        {&distance, kinetra::distanceJoint, 2 * circle + 1},
-        {&pulley, kinetra::pulleyJoint, 4 * circle + 3},
-        {&revolute, kinetra::revoluteJoint, 3 * circle + 2},
-        {&prismatic, kinetra::prismaticJoint, 3 * circle + 2},
+        {&distance, kinetra::distanceJoint, 2 * circle + 1}, {&pulley, kinetra::pulleyJoint, 4 * circle + 3},
+        {&revolute, kinetra::revoluteJoint, 3 * circle + 2}, {&prismatic, kinetra::prismaticJoint, 3 * circle + 2},
         {&line, kinetra::lineJoint, 3 * circle + 2},
     };
     int expected = base;
@@ -567,10 +563,8 @@ TEST_F(RenderTest, FixedShapesOfTheSmallerRoutines) {
         EXPECT_EQ(disc.lines, 25 + 1);
         EXPECT_EQ(disc.polygons, 23);
     }
-    EXPECT_EQ(primitivesOf([&] { game.drawSegmentBetweenCircles(gl, vec2(1, 2), 0.05f, vec2(1, 2), 0.05f); }).lines,
-              0);
-    EXPECT_EQ(primitivesOf([&] { game.drawSegmentBetweenCircles(gl, vec2(0, 0), 0.05f, vec2(3, 4), 0.05f); }).lines,
-              1);
+    EXPECT_EQ(primitivesOf([&] { game.drawSegmentBetweenCircles(gl, vec2(1, 2), 0.05f, vec2(1, 2), 0.05f); }).lines, 0);
+    EXPECT_EQ(primitivesOf([&] { game.drawSegmentBetweenCircles(gl, vec2(0, 0), 0.05f, vec2(3, 4), 0.05f); }).lines, 1);
     // a, eleven corners, b less the lead, b: thirteen lines.
     EXPECT_EQ(primitivesOf([&] { game.drawSpring(gl, vec2(0, 0), vec2(10, 0), 10); }).lines, 13);
     const Primitives point = primitivesOf([&] { game.drawPoint(gl, vec2(1, 1), 4.0f, k); });

@@ -72,14 +72,14 @@ TEST_F(SteerTest, SeekFleeAndObstacleAvoidance) {
 // which way it heads, with a direct travel time of exactly 1 s.
 TEST_F(SteerTest, PursuitPredictionFactors) {
     struct Case {
-        ktVec2 offset;       // quarry position relative to the pursuer
-        ktVec2 heading;      // quarry forward
+        ktVec2 offset;  // quarry position relative to the pursuer
+        ktVec2 heading; // quarry forward
         float factor;
     };
     const Case cases[] = {
-        {{10, 0}, {1, 0}, 4.0f},   {{10, 0}, {0, 1}, 1.8f},   {{10, 0}, {-1, 0}, 0.85f},
-        {{0, 10}, {1, 0}, 1.0f},   {{0, 10}, {0, 1}, 0.8f},   {{0, 10}, {-1, 0}, 4.0f},
-        {{-10, 0}, {1, 0}, 0.5f},  {{-10, 0}, {0, 1}, 2.0f},  {{-10, 0}, {-1, 0}, 2.0f},
+        {{10, 0}, {1, 0}, 4.0f},  {{10, 0}, {0, 1}, 1.8f},  {{10, 0}, {-1, 0}, 0.85f},
+        {{0, 10}, {1, 0}, 1.0f},  {{0, 10}, {0, 1}, 0.8f},  {{0, 10}, {-1, 0}, 4.0f},
+        {{-10, 0}, {1, 0}, 0.5f}, {{-10, 0}, {0, 1}, 2.0f}, {{-10, 0}, {-1, 0}, 2.0f},
     };
     own(10.0f);
     for (const Case& c : cases) {
@@ -142,12 +142,8 @@ TEST_F(SteerTest, AheadAsideBehind) {
         bool front, beside, back;
     };
     const Case cases[] = {
-        {{10, 0}, true, false, false},
-        {{10, 10.1f}, false, true, false},
-        {{0, -10}, false, true, false},
-        {{-10, 0}, false, false, true},
-        {{-10, 9.9f}, false, false, true},
-        {{nan, 0}, false, false, false},
+        {{10, 0}, true, false, false},  {{10, 10.1f}, false, true, false}, {{0, -10}, false, true, false},
+        {{-10, 0}, false, false, true}, {{-10, 9.9f}, false, false, true}, {{nan, 0}, false, false, false},
     };
     own(1.0f);
     for (const Case& c : cases) {

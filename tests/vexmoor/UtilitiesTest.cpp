@@ -54,8 +54,7 @@ TEST(KissTest, SameSeedSameSequence) {
     Kiss a, b;
     a.seed(123456789);
     b.seed(123456789);
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(a.next(), b.next());
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.next(), b.next());
 }
 
 TEST(RandomWalkStepTest, StaysInsideTheInterval) {
@@ -108,11 +107,10 @@ TEST(CompareToIntervalTest, Cases) {
         int expected;
     };
     const Case cases[] = {
-        {0.707f, 0},  {-0.707f, 0}, {0.0f, 0},   {0.7071f, 1},
-        {-0.7071f, -1}, {5.0f, 1},  {-5.0f, -1}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.707f, 0},    {-0.707f, 0}, {0.0f, 0},   {0.7071f, 1},
+        {-0.7071f, -1}, {5.0f, 1},    {-5.0f, -1}, {std::numeric_limits<float>::quiet_NaN(), 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(compareToInterval(c.x, -0.707f, 0.707f), c.expected) << c.x;
+    for (const Case& c : cases) EXPECT_EQ(compareToInterval(c.x, -0.707f, 0.707f), c.expected) << c.x;
 }
 
 TEST(InitVexmoorTest, SeedsTheGeneratorOnce) {

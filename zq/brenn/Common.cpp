@@ -22,8 +22,6 @@ void detail::throwGLCallError(const char* name, GLenum code, const std::string& 
     throwGLError(name, errorText, argumentText);
 }
 
-GL makeGL(std::shared_ptr<GLHandle> handle) {
-    return GL(std::move(handle));
-}
+GL makeGL(std::shared_ptr<GLHandle> handle) { return GL(std::move(handle)); }
 
 } // namespace zq::brenn

@@ -98,10 +98,8 @@ GL makeGL(std::shared_ptr<GLHandle> handle);
 template <typename R, typename... P>
 inline R checkedGLCall(const GL& gl, const char* name, R (*entry)(P...), std::type_identity_t<P>... arguments) {
     const auto check = [&] {
-        if (gl.handle && gl.handle->insideBeginEnd)
-            return;
-        if (GLenum code = glGetError())
-            detail::failGLCall(name, code, arguments...);
+        if (gl.handle && gl.handle->insideBeginEnd) return;
+        if (GLenum code = glGetError()) detail::failGLCall(name, code, arguments...);
     };
     if constexpr (std::is_void_v<R>) {
         entry(arguments...);

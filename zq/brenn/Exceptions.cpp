@@ -12,8 +12,7 @@ struct TextList {
     std::string toString() const {
         std::string out = "[";
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i)
-                out += ", ";
+            if (i) out += ", ";
             out += items[i];
         }
         return out + "]";
@@ -24,14 +23,11 @@ struct TextList {
 
 std::vector<std::string> quoteEach(const std::vector<std::string>& items) {
     std::vector<std::string> out;
-    for (const auto& item : items)
-        out.push_back("\"" + item + "\"");
+    for (const auto& item : items) out.push_back("\"" + item + "\"");
     return out;
 }
 
-void throwProcNotFound(const char* name) {
-    throw zq::core::Exception(std::string("Proc not found: ") + name);
-}
+void throwProcNotFound(const char* name) { throw zq::core::Exception(std::string("Proc not found: ") + name); }
 
 void throwLibraryNotFound(const std::vector<std::string>& names, const std::vector<std::string>& paths) {
     const auto quotedNames = quoteEach(names);

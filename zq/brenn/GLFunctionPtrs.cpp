@@ -7,8 +7,7 @@ ZQ_GL_FUNCTIONS(ZQ_GL_DEFINE_SLOT, ZQ_GL_DEFINE_SLOT)
 #undef ZQ_GL_DEFINE_SLOT
 
 void loadGLEntryPoints(const ProcResolver& resolve) {
-    if (glInterleavedArrays)
-        return;
+    if (glInterleavedArrays) return;
 #define ZQ_GL_RESOLVE_SLOT(R, N, P, ...) gl##N = reinterpret_cast<PFN_gl##N*>(resolve("gl" #N));
     ZQ_GL_FUNCTIONS(ZQ_GL_RESOLVE_SLOT, ZQ_GL_RESOLVE_SLOT)
 #undef ZQ_GL_RESOLVE_SLOT

@@ -370,8 +370,8 @@ namespace zq::brenn {
 // Looks an entry point up by its zero-terminated name; raises when it is missing.
 using ProcResolver = std::function<void*(const char* name)>;
 
-#define ZQ_GL_DECLARE_SLOT(R, N, P, ...) \
-    using PFN_gl##N = R P; \
+#define ZQ_GL_DECLARE_SLOT(R, N, P, ...)                                                                               \
+    using PFN_gl##N = R P;                                                                                             \
     extern PFN_gl##N* gl##N;
 ZQ_GL_FUNCTIONS(ZQ_GL_DECLARE_SLOT, ZQ_GL_DECLARE_SLOT)
 #undef ZQ_GL_DECLARE_SLOT

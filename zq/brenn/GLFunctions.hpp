@@ -10,7 +10,7 @@ namespace zq::brenn {
 template <typename Self>
 class GLFunctions {
 public:
-#define ZQ_GL_METHOD(R, N, P, ...) \
+#define ZQ_GL_METHOD(R, N, P, ...)                                                                                     \
     R N P const { return checkedGLCall(static_cast<const Self&>(*this), #N, gl##N __VA_OPT__(, ) __VA_ARGS__); }
 #define ZQ_GL_NO_METHOD(...)
     ZQ_GL_FUNCTIONS(ZQ_GL_METHOD, ZQ_GL_NO_METHOD)

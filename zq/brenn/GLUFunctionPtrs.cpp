@@ -8,8 +8,7 @@ ZQ_GLU_LATER_FUNCTIONS(ZQ_GLU_DEFINE_SLOT)
 #undef ZQ_GLU_DEFINE_SLOT
 
 void loadGLUEntryPoints(const ProcResolver& resolve, const ProcResolver& resolveOptional) {
-    if (gluUnProject)
-        return;
+    if (gluUnProject) return;
 #define ZQ_GLU_RESOLVE_SLOT(R, N, P, ...) N = reinterpret_cast<PFN_##N*>(resolve(#N));
     ZQ_GLU_FUNCTIONS(ZQ_GLU_RESOLVE_SLOT, ZQ_GLU_RESOLVE_SLOT)
 #undef ZQ_GLU_RESOLVE_SLOT

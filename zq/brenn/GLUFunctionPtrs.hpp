@@ -65,20 +65,36 @@
     F(GLint, gluUnProject, (GLdouble winX, GLdouble winY, GLdouble winZ, const GLdouble* model, const GLdouble* proj, const GLint* view, GLdouble* objX, GLdouble* objY, GLdouble* objZ), winX, winY, winZ, model, proj, view, objX, objY, objZ)
 // clang-format on
 
-#define ZQ_GLU_LATER_FUNCTIONS(F) \
-    F(GLint, gluBuild1DMipmapLevels, (GLenum target, GLint internalFormat, GLsizei width, GLenum format, GLenum type, GLint level, GLint base, GLint max, const void* data), target, internalFormat, width, format, type, level, base, max, data) \
-    F(GLint, gluBuild2DMipmapLevels, (GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type, GLint level, GLint base, GLint max, const void* data), target, internalFormat, width, height, format, type, level, base, max, data) \
-    F(GLint, gluBuild3DMipmapLevels, (GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type, GLint level, GLint base, GLint max, const void* data), target, internalFormat, width, height, depth, format, type, level, base, max, data) \
-    F(GLint, gluBuild3DMipmaps, (GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type, const void* data), target, internalFormat, width, height, depth, format, type, data) \
-    F(GLboolean, gluCheckExtension, (const GLubyte* extName, const GLubyte* extString), extName, extString) \
-    F(void, gluNurbsCallbackData, (GLUnurbs* nurb, GLvoid* userData), nurb, userData) \
-    F(void, gluNurbsCallbackDataEXT, (GLUnurbs* nurb, GLvoid* userData), nurb, userData) \
-    F(GLint, gluUnProject4, (GLdouble winX, GLdouble winY, GLdouble winZ, GLdouble clipW, const GLdouble* model, const GLdouble* proj, const GLint* view, GLdouble nearVal, GLdouble farVal, GLdouble* objX, GLdouble* objY, GLdouble* objZ, GLdouble* objW), winX, winY, winZ, clipW, model, proj, view, nearVal, farVal, objX, objY, objZ, objW)
+#define ZQ_GLU_LATER_FUNCTIONS(F)                                                                                      \
+    F(GLint, gluBuild1DMipmapLevels,                                                                                   \
+      (GLenum target, GLint internalFormat, GLsizei width, GLenum format, GLenum type, GLint level, GLint base,        \
+       GLint max, const void* data),                                                                                   \
+      target, internalFormat, width, format, type, level, base, max, data)                                             \
+    F(GLint, gluBuild2DMipmapLevels,                                                                                   \
+      (GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type, GLint level,    \
+       GLint base, GLint max, const void* data),                                                                       \
+      target, internalFormat, width, height, format, type, level, base, max, data)                                     \
+    F(GLint, gluBuild3DMipmapLevels,                                                                                   \
+      (GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type,  \
+       GLint level, GLint base, GLint max, const void* data),                                                          \
+      target, internalFormat, width, height, depth, format, type, level, base, max, data)                              \
+    F(GLint, gluBuild3DMipmaps,                                                                                        \
+      (GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type,  \
+       const void* data),                                                                                              \
+      target, internalFormat, width, height, depth, format, type, data)                                                \
+    F(GLboolean, gluCheckExtension, (const GLubyte* extName, const GLubyte* extString), extName, extString)            \
+    F(void, gluNurbsCallbackData, (GLUnurbs * nurb, GLvoid * userData), nurb, userData)                                \
+    F(void, gluNurbsCallbackDataEXT, (GLUnurbs * nurb, GLvoid * userData), nurb, userData)                             \
+    F(GLint, gluUnProject4,                                                                                            \
+      (GLdouble winX, GLdouble winY, GLdouble winZ, GLdouble clipW, const GLdouble* model, const GLdouble* proj,       \
+       const GLint* view, GLdouble nearVal, GLdouble farVal, GLdouble* objX, GLdouble* objY, GLdouble* objZ,           \
+       GLdouble* objW),                                                                                                \
+      winX, winY, winZ, clipW, model, proj, view, nearVal, farVal, objX, objY, objZ, objW)
 
 namespace zq::brenn {
 
-#define ZQ_GLU_DECLARE_SLOT(R, N, P, ...) \
-    using PFN_##N = R P; \
+#define ZQ_GLU_DECLARE_SLOT(R, N, P, ...)                                                                              \
+    using PFN_##N = R P;                                                                                               \
     extern PFN_##N* N;
 ZQ_GLU_FUNCTIONS(ZQ_GLU_DECLARE_SLOT, ZQ_GLU_DECLARE_SLOT)
 ZQ_GLU_LATER_FUNCTIONS(ZQ_GLU_DECLARE_SLOT)

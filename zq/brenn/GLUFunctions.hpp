@@ -12,14 +12,15 @@ namespace zq::brenn {
 template <typename Self>
 class GLUFunctions {
 public:
-#define ZQ_GLU_METHOD(R, N, P, ...) \
-    R N P const { return checkedGLCall(static_cast<const Self&>(*this), #N, ::zq::brenn::N __VA_OPT__(, ) __VA_ARGS__); }
+#define ZQ_GLU_METHOD(R, N, P, ...)                                                                                    \
+    R N P const {                                                                                                      \
+        return checkedGLCall(static_cast<const Self&>(*this), #N, ::zq::brenn::N __VA_OPT__(, ) __VA_ARGS__);          \
+    }
 #define ZQ_GLU_NO_METHOD(...)
-#define ZQ_GLU_LATER_METHOD(R, N, P, ...) \
-    R N P const { \
-        if (!::zq::brenn::N) \
-            throwProcNotFound(#N); \
-        return checkedGLCall(static_cast<const Self&>(*this), #N, ::zq::brenn::N __VA_OPT__(, ) __VA_ARGS__); \
+#define ZQ_GLU_LATER_METHOD(R, N, P, ...)                                                                              \
+    R N P const {                                                                                                      \
+        if (!::zq::brenn::N) throwProcNotFound(#N);                                                                    \
+        return checkedGLCall(static_cast<const Self&>(*this), #N, ::zq::brenn::N __VA_OPT__(, ) __VA_ARGS__);          \
     }
     ZQ_GLU_FUNCTIONS(ZQ_GLU_METHOD, ZQ_GLU_NO_METHOD)
     ZQ_GLU_LATER_FUNCTIONS(ZQ_GLU_LATER_METHOD)

@@ -9,8 +9,7 @@ void detail::throwNoHandleForBeginEnd() {
 }
 
 GLStateList& GLStateList::add(GLenum cap, bool enable) {
-    if (count >= capacity)
-        throw zq::core::Exception("A GL state list holds at most 16 entries");
+    if (count >= capacity) throw zq::core::Exception("A GL state list holds at most 16 entries");
     entries[count++] = GLStateEntry{cap, enable};
     return *this;
 }

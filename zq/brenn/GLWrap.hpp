@@ -23,8 +23,7 @@ void runThenCleanUp(Block& block, Cleanup cleanup) {
     } catch (...) {
         try {
             cleanup();
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
     cleanup();
@@ -37,8 +36,7 @@ void runThenCleanUp(Block& block, Cleanup cleanup) {
 // it. Throws before any OpenGL call for a GL value without a handle.
 template <typename Block>
 void withBeginEnd(const GL& gl, GLenum mode, Block&& block) {
-    if (!gl.handle)
-        detail::throwNoHandleForBeginEnd();
+    if (!gl.handle) detail::throwNoHandleForBeginEnd();
     gl.handle->insideBeginEnd = true;
     gl.Begin(mode);
     detail::runThenCleanUp(block, [&gl] {

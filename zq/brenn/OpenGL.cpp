@@ -45,8 +45,7 @@ bool tryLoad(std::unique_ptr<SharedLibrary>& library, void (*unload)(), const st
 }
 
 void unload(std::unique_ptr<SharedLibrary>& library, void (*clearSlots)()) {
-    if (!library)
-        return;
+    if (!library) return;
     clearSlots();
     std::unique_ptr<SharedLibrary> released = std::move(library);
     released->release();
@@ -59,8 +58,7 @@ void clearGLSlots() {
 
 void* lookup(const std::unique_ptr<SharedLibrary>& library, const char* name) {
     void* address = library ? library->symbol(name) : nullptr;
-    if (!address)
-        throwProcNotFound(name);
+    if (!address) throwProcNotFound(name);
     return address;
 }
 
@@ -77,8 +75,7 @@ void resolveGLUTable() { loadGLUEntryPoints(getGLUProc, getOptionalGLUProc); }
 
 void loadOpenGL() {
     std::lock_guard<std::mutex> guard(openGLLoadLock);
-    if (openGLLoaded)
-        return;
+    if (openGLLoaded) return;
     findLibrary(glLibraryNames, resolveGLTables, tryLoadGLLibrary);
     findLibrary(gluLibraryNames, resolveGLUTable, tryLoadGLULibrary);
     openGLLoaded = true;
@@ -97,11 +94,9 @@ void findLibrary(const std::vector<std::string>& names, const std::function<void
             }
             continue;
         }
-        if (!fs::is_directory(folder))
-            continue;
+        if (!fs::is_directory(folder)) continue;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            if (isFolder(entry))
-                continue;
+            if (isFolder(entry)) continue;
             const std::string fileName = entry.path().filename().string();
             for (const std::string& name : names) {
                 if (matchesName(fileName, name) && tryLoad(folder + "/" + fileName)) {
@@ -138,38 +133,32 @@ void detail::resetOpenGLLoading() {
 std::vector<ExtensionSupportCheck> extensionSupportChecks;
 
 void registerExtension(std::uint32_t id, ExtensionSupportCheck check) {
-    if (extensionSupportChecks.size() <= id)
-        extensionSupportChecks.resize(id + 1);
+    if (extensionSupportChecks.size() <= id) extensionSupportChecks.resize(id + 1);
     extensionSupportChecks[id] = check;
 }
 
 namespace {
 // The cached answer, if the extension was checked on this handle.
 bool cachedSupport(const GLHandle& handle, std::uint32_t id, bool& supported) {
-    if (handle.extensionEntryPoints.size() <= id || handle.extensionEntryPoints[id].empty())
-        return false;
+    if (handle.extensionEntryPoints.size() <= id || handle.extensionEntryPoints[id].empty()) return false;
     supported = handle.extensionEntryPoints[id][0] != nullptr;
     return true;
 }
 } // namespace
 
 bool checkExtensionSupport(const GL& gl, std::uint32_t id, ExtensionDetection detect) {
-    if (!gl.handle)
-        return false;
+    if (!gl.handle) return false;
     GLHandle& handle = *gl.handle;
     bool supported = false;
-    if (cachedSupport(handle, id, supported))
-        return supported;
+    if (cachedSupport(handle, id, supported)) return supported;
     std::lock_guard<std::recursive_mutex> guard(handle.lock);
-    if (cachedSupport(handle, id, supported))
-        return supported;
+    if (cachedSupport(handle, id, supported)) return supported;
     if (handle.extensionEntryPoints.size() <= id) {
         handle.extensionEntryPoints.resize(id + 1);
         handle.extensionUseCounts.resize(id + 1, 0);
     }
     std::vector<void*> entryPoints = detect(gl);
-    if (entryPoints.empty())
-        entryPoints.push_back(nullptr); // stored as checked: unsupported
+    if (entryPoints.empty()) entryPoints.push_back(nullptr); // stored as checked: unsupported
     supported = entryPoints[0] != nullptr;
     handle.extensionEntryPoints[id] = std::move(entryPoints);
     return supported;
@@ -184,19 +173,16 @@ void* extensionEntryPoint(const GL& gl, std::uint32_t id, std::size_t index, con
 }
 
 void ExtensionScope::changeUseCounts(int delta) const {
-    for (std::uint16_t i = 0; i < count; ++i)
-        handle->extensionUseCounts[ids[i]] += delta;
+    for (std::uint16_t i = 0; i < count; ++i) handle->extensionUseCounts[ids[i]] += delta;
 }
 
 ExtensionScope extensionScope(const GL& gl, const std::uint16_t* ids, std::size_t count) {
-    if (count > maxScopeExtensions)
-        throw zq::core::Exception("An extension scope holds at most 30 extensions");
+    if (count > maxScopeExtensions) throw zq::core::Exception("An extension scope holds at most 30 extensions");
     ExtensionScope scope;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint16_t id = ids[i];
         ExtensionSupportCheck check = id < extensionSupportChecks.size() ? extensionSupportChecks[id] : nullptr;
-        if (!check || !check(gl))
-            return scope;
+        if (!check || !check(gl)) return scope;
     }
     scope.valid = true;
     scope.handle = gl.handle;

@@ -85,8 +85,7 @@ struct ExtensionScope {
     // raised meanwhile; returns whether it ran.
     template <typename Block>
     bool run(Block&& block) const {
-        if (!valid)
-            return false;
+        if (!valid) return false;
         struct Use {
             const ExtensionScope& scope;
             explicit Use(const ExtensionScope& s) : scope(s) { scope.changeUseCounts(+1); }

@@ -21,8 +21,7 @@ public:
 
     // A member function of the object's class or of one of its bases.
     template <typename Object, typename Class>
-        requires std::is_base_of_v<Class, Object>
-    Delegate(Object& object, void (Class::*method)()) {
+    requires std::is_base_of_v<Class, Object> Delegate(Object& object, void (Class::*method)()) {
         Class& target = object;
         call_ = std::make_shared<const std::function<void()>>([&target, method] { (target.*method)(); });
         context_ = static_cast<const void*>(std::addressof(target));
@@ -32,16 +31,17 @@ public:
     }
 
     template <typename Object, typename Class>
-        requires std::is_base_of_v<Class, Object>
-    Delegate(Object* object, void (Class::*method)()) : Delegate(*object, method) {}
+    requires std::is_base_of_v<Class, Object> Delegate(Object* object, void (Class::*method)())
+        : Delegate(*object, method) {}
 
     // Callables that do not convert to a plain function take part implicitly;
     // those that do (lambdas without captures) only when named explicitly, so
     // that hub calls given one pick the plain-function form.
     template <typename F>
-        requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, Delegate>)
-    explicit(std::is_convertible_v<F, void (*)()>) Delegate(F f)
-        : call_(std::make_shared<const std::function<void()>>(std::move(f))), context_(call_.get()) {}
+    requires(std::is_invocable_v<F&> &&
+             !std::is_same_v<std::decay_t<F>, Delegate>) explicit(std::is_convertible_v<F, void (*)()>) Delegate(F f)
+        : call_(std::make_shared<const std::function<void()>>(std::move(f))),
+          context_(call_.get()) {}
 
     void operator()() const { (*call_)(); }
     explicit operator bool() const { return call_ != nullptr; }

@@ -6,14 +6,16 @@
 namespace zq::core {
 
 Exception::Exception(std::string message, std::string file, int line, std::exception_ptr next)
-    : message_(std::move(message)), file_(std::move(file)), line_(line), next_(std::move(next)) {}
+    : message_(std::move(message)),
+      file_(std::move(file)),
+      line_(line),
+      next_(std::move(next)) {}
 
 namespace {
 
 std::string describeOne(const char* type, const std::string& file, int line, const std::string& message) {
     std::string out = type;
-    if (!file.empty())
-        out += "@" + file + "(" + std::to_string(line) + ")";
+    if (!file.empty()) out += "@" + file + "(" + std::to_string(line) + ")";
     out += ": ";
     out += message;
     return out;
@@ -25,8 +27,7 @@ std::string describeException(const std::exception_ptr& error) {
     std::string out;
     std::exception_ptr current = error;
     while (current) {
-        if (!out.empty())
-            out += "\n\n";
+        if (!out.empty()) out += "\n\n";
         try {
             std::rethrow_exception(current);
         } catch (const Exception& e) {

@@ -15,8 +15,7 @@ namespace zq::core {
 // prints it: "<module>.<Class>".
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message, std::string file = {}, int line = 0,
-                       std::exception_ptr next = nullptr);
+    explicit Exception(std::string message, std::string file = {}, int line = 0, std::exception_ptr next = nullptr);
 
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const noexcept { return message_; }

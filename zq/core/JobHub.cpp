@@ -11,20 +11,17 @@ namespace zq::core {
 namespace {
 
 std::shared_ptr<IJob> wrap(const Delegate& delegate, const char* operation) {
-    if (!delegate)
-        throw Exception(utils::format("{}: the delegate is empty", operation));
+    if (!delegate) throw Exception(utils::format("{}: the delegate is empty", operation));
     return std::make_shared<DelegateWrapper>(delegate);
 }
 
 std::shared_ptr<IJob> wrap(JobHub::Function function, const char* operation) {
-    if (!function)
-        throw Exception(utils::format("{}: the function is null", operation));
+    if (!function) throw Exception(utils::format("{}: the function is null", operation));
     return std::make_shared<FunctionWrapper>(function);
 }
 
 void checkJob(const JobHub::JobPtr& job, const char* operation) {
-    if (!job)
-        throw Exception(utils::format("{}: the job is null", operation));
+    if (!job) throw Exception(utils::format("{}: the job is null", operation));
 }
 
 // Runs the jobs the list holds now; jobs added while they run wait for the next update.
@@ -44,8 +41,7 @@ void JobHub::execJob(const JobPtr& job) {
 
 void JobHub::addJob(JobPtr job, float delay) {
     checkJob(job, "addJob");
-    if (std::isnan(delay))
-        throw Exception("addJob: the delay is not a number");
+    if (std::isnan(delay)) throw Exception("addJob: the delay is not a number");
     ScheduledJob record;
     record.time = delay;
     record.period = 0;
@@ -62,8 +58,8 @@ void JobHub::addRepeatableJob(JobPtr job, float frequency) {
     float period = 1.0f / frequency;
     // A period that is not positive and finite would never let the step end.
     if (!(frequency > 0) || !std::isfinite(period) || !(period > 0))
-        throw Exception(utils::format("addRepeatableJob: the frequency must be a positive finite number, not {}",
-                                      frequency));
+        throw Exception(
+            utils::format("addRepeatableJob: the frequency must be a positive finite number, not {}", frequency));
     ScheduledJob record;
     record.time = 0;
     record.period = period;
@@ -122,18 +118,14 @@ void JobHub::sortSchedule(float dt) {
 }
 
 void JobHub::update(float dt) {
-    if (dt == 0 || std::isnan(dt))
-        return;
+    if (dt == 0 || std::isnan(dt)) return;
     listChanged_ = false;
     runAll(preFrameJobs_);
-    if (dt > maxDelta)
-        dt = maxDelta;
-    for (ScheduledJob& e : scheduled_)
-        e.addedDuringUpdate = false;
+    if (dt > maxDelta) dt = maxDelta;
+    for (ScheduledJob& e : scheduled_) e.addedDuringUpdate = false;
     runDueJobs(dt);
     for (ScheduledJob& e : scheduled_)
-        if (e.time != finishedMark)
-            e.time -= dt;
+        if (e.time != finishedMark) e.time -= dt;
     for (std::size_t i = 0; i < scheduled_.size();) {
         if (scheduled_[i].oneShot && scheduled_[i].time == finishedMark) {
             scheduled_[i] = scheduled_.back();
@@ -160,8 +152,7 @@ void JobHub::runDueJobs(float dt) {
         } else {
             due.time = s + due.period;
             // A period lost in the rounding of a large time would repeat forever.
-            if (!(due.time > s))
-                due.time = std::nextafter(s, finishedMark);
+            if (!(due.time > s)) due.time = std::nextafter(s, finishedMark);
         }
         std::shared_ptr<IJob> job = due.job; // the job may remove itself
         job->run();
@@ -187,13 +178,11 @@ void JobHub::runDueJobs(float dt) {
             continue;
         }
         std::int32_t n = ran.next;
-        if (n == -1 || scheduled_[static_cast<std::size_t>(n)].time > ran.time)
-            continue; // the same job runs again
+        if (n == -1 || scheduled_[static_cast<std::size_t>(n)].time > ran.time) continue; // the same job runs again
         std::int32_t at = n;
         while (true) {
             std::int32_t following = scheduled_[static_cast<std::size_t>(at)].next;
-            if (following == -1 || scheduled_[static_cast<std::size_t>(following)].time > ran.time)
-                break;
+            if (following == -1 || scheduled_[static_cast<std::size_t>(following)].time > ran.time) break;
             at = following;
         }
         ran.next = scheduled_[static_cast<std::size_t>(at)].next;

@@ -14,14 +14,12 @@ std::string lastError() {
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path) {
     dlerror();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        throw SharedLibLoadException("Couldn't load shared library '" + path + "' : " + lastError());
+    if (!handle) throw SharedLibLoadException("Couldn't load shared library '" + path + "' : " + lastError());
     return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle, path));
 }
 
 SharedLibrary::~SharedLibrary() {
-    if (handle_)
-        dlclose(handle_);
+    if (handle_) dlclose(handle_);
 }
 
 void* SharedLibrary::symbol(const char* name) const {
@@ -33,9 +31,7 @@ void* SharedLibrary::symbol(const char* name) const {
     return address;
 }
 
-void* SharedLibrary::findSymbol(const char* name) const noexcept {
-    return dlsym(handle_, name);
-}
+void* SharedLibrary::findSymbol(const char* name) const noexcept { return dlsym(handle_, name); }
 
 void SharedLibrary::release() {
     void* handle = handle_;

@@ -7,14 +7,15 @@ namespace zq::image {
 
 std::uint32_t cacheKeyHash(const CacheKey& key) {
     std::uint32_t h = 0;
-    for (char c : key.path)
-        h = h * 9 + static_cast<unsigned char>(c);
+    for (char c : key.path) h = h * 9 + static_cast<unsigned char>(c);
     return 4 * static_cast<std::uint32_t>(key.pixelFormat) + static_cast<std::uint32_t>(key.extraFormat) + h;
 }
 
 CachedLoader::CachedLoader(std::shared_ptr<Loader> wrapped) : wrapped_(std::move(wrapped)) {}
 
-void CachedLoader::setFileSystem(std::shared_ptr<FileSystem> fileSystem) { wrapped_->setFileSystem(std::move(fileSystem)); }
+void CachedLoader::setFileSystem(std::shared_ptr<FileSystem> fileSystem) {
+    wrapped_->setFileSystem(std::move(fileSystem));
+}
 
 std::shared_ptr<Image> CachedLoader::load(const std::string& path, std::optional<FormatRequest> request) {
     // No request means RGBA, both for the key and for the decode, so a

@@ -91,8 +91,7 @@ DevilApi DevilApi::load(const std::string& libraryName) {
 
 DevilLoader::DevilLoader() {
     std::lock_guard lock(libraryMutex);
-    if (devil)
-        return;
+    if (devil) return;
     static DevilApi loaded = DevilApi::load(devilLibraryName());
     loaded.ilInit();
     devil = &loaded;
@@ -101,14 +100,12 @@ DevilLoader::DevilLoader() {
 std::vector<std::uint8_t> DevilLoader::openFile(const std::string& path) {
     if (fileSystem_) {
         std::shared_ptr<FileEntry> entry = fileSystem_->lookup(path);
-        if (!entry || !entry->exists())
-            return {};
+        if (!entry || !entry->exists()) return {};
         std::unique_ptr<InputStream> input = entry->openRead();
         return input ? readStream(*input) : std::vector<std::uint8_t>();
     }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return {};
+    if (!std::filesystem::is_regular_file(path, error)) return {};
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
     std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
@@ -122,15 +119,13 @@ std::shared_ptr<Image> DevilLoader::load(const std::string& path, std::optional<
     api().ilOriginFunc(IL_ORIGIN_LOWER_LEFT); // bottom row first
 
     std::vector<std::uint8_t> bytes = openFile(path);
-    if (bytes.empty())
-        return nullptr;
+    if (bytes.empty()) return nullptr;
     checkImageHeader(bytes, path);
 
     BoundImage bound;
     bool decoded = api().ilLoadL(IL_TYPE_UNKNOWN, bytes.data(), static_cast<DevilApi::ILuint>(bytes.size()));
     bytes = {};
-    if (!decoded)
-        throw ImageLoadException(utils::format("Could not decode image '{}'", path));
+    if (!decoded) throw ImageLoadException(utils::format("Could not decode image '{}'", path));
     auto image = std::make_shared<Image>();
     image->extraFormat = DataFormat::UnsignedByte;
 
@@ -139,22 +134,16 @@ std::shared_ptr<Image> DevilLoader::load(const std::string& path, std::optional<
     std::int32_t bits = api().ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
     if (width <= 0 || height <= 0 || width > maxImageSide || height > maxImageSide ||
         static_cast<std::uint64_t>(width * height) > maxImagePixels)
-        throw ImageLoadException(utils::format("Image '{}' decodes to an unusable size of {} x {} pixels", path,
-                                               width, height));
+        throw ImageLoadException(
+            utils::format("Image '{}' decodes to an unusable size of {} x {} pixels", path, width, height));
     if (request) {
         switch (request->pixelFormat) {
-        case ImageFormat::Luminance:
-            bits = 8;
-            break;
-        case ImageFormat::RGB:
-            bits = 24;
-            break;
-        case ImageFormat::RGBA:
-            bits = 32;
-            break;
+        case ImageFormat::Luminance: bits = 8; break;
+        case ImageFormat::RGB: bits = 24; break;
+        case ImageFormat::RGBA: bits = 32; break;
         default:
-            throw core::Exception(utils::format("Unknown pixel format {} requested for image '{}'",
-                                                request->pixelFormat, path));
+            throw core::Exception(
+                utils::format("Unknown pixel format {} requested for image '{}'", request->pixelFormat, path));
         }
     }
 

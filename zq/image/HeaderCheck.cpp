@@ -39,18 +39,15 @@ void checkPng(std::span<const std::uint8_t> b, const std::string& path) {
     std::uint64_t compressed = 0;
     for (std::uint64_t at = 8; at + 12 <= b.size();) {
         std::uint64_t length = be32(b.data() + at);
-        if (at + 12 + length > b.size())
-            break;
-        if (std::memcmp(b.data() + at + 4, "IDAT", 4) == 0)
-            compressed += length;
+        if (at + 12 + length > b.size()) break;
+        if (std::memcmp(b.data() + at + 4, "IDAT", 4) == 0) compressed += length;
         if (std::memcmp(b.data() + at + 4, "IEND", 4) == 0) {
             // Deflate packs at most about 1032 bytes into one; the rows hold
             // a filter byte and the samples of each pixel.
             static const std::uint8_t channels[7] = {1, 0, 3, 1, 2, 0, 4};
             std::uint64_t perPixel = b[25] < 7 ? channels[b[25]] * std::uint64_t{b[24]} : 0;
             std::uint64_t raw = height * (1 + (width * perPixel + 7) / 8);
-            if (compressed * 1100 < raw)
-                reject(path, "the file is shorter than the pixels its header declares");
+            if (compressed * 1100 < raw) reject(path, "the file is shorter than the pixels its header declares");
             return;
         }
         at += 12 + length;
@@ -61,8 +58,7 @@ void checkPng(std::span<const std::uint8_t> b, const std::string& path) {
 bool isBmp(std::span<const std::uint8_t> b) { return b.size() >= 2 && b[0] == 'B' && b[1] == 'M'; }
 
 void checkBmp(std::span<const std::uint8_t> b, const std::string& path) {
-    if (b.size() < 26)
-        reject(path, "its BMP header is truncated");
+    if (b.size() < 26) reject(path, "its BMP header is truncated");
     std::uint32_t dataOffset = le32(b.data() + 10);
     std::uint32_t infoSize = le32(b.data() + 14);
     std::uint64_t width, height, bits, compression = 0;
@@ -71,8 +67,7 @@ void checkBmp(std::span<const std::uint8_t> b, const std::string& path) {
         height = le16(b.data() + 20);
         bits = le16(b.data() + 24);
     } else {
-        if (b.size() < 34)
-            reject(path, "its BMP header is truncated");
+        if (b.size() < 34) reject(path, "its BMP header is truncated");
         auto w = static_cast<std::int32_t>(le32(b.data() + 18));
         auto h = static_cast<std::int32_t>(le32(b.data() + 22)); // negative: rows top-down
         width = w < 0 ? 0 : static_cast<std::uint64_t>(w);
@@ -90,15 +85,13 @@ void checkBmp(std::span<const std::uint8_t> b, const std::string& path) {
 
 // Image types: 1 colour-mapped, 2 true colour, 3 grey; plus 8 when run-length encoded.
 bool mayBeTga(std::span<const std::uint8_t> b) {
-    if (b.size() < 3 || b[1] > 1)
-        return false;
+    if (b.size() < 3 || b[1] > 1) return false;
     std::uint8_t type = b[2];
     return type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
 }
 
 void checkTga(std::span<const std::uint8_t> b, const std::string& path) {
-    if (b.size() < 18)
-        reject(path, "its TGA header is truncated");
+    if (b.size() < 18) reject(path, "its TGA header is truncated");
     std::uint64_t idLength = b[0];
     bool colourMapped = b[1] == 1;
     std::uint64_t mapLength = le16(b.data() + 5), mapEntryBits = b[7];
@@ -112,8 +105,7 @@ void checkTga(std::span<const std::uint8_t> b, const std::string& path) {
     // Unpacked pixels take their full size; a run-length packet holds at
     // most 128 pixels in one header byte and one pixel value.
     need += b[2] < 8 ? pixels * pixelBytes : (pixels + 127) / 128 * (1 + pixelBytes);
-    if (need > b.size())
-        reject(path, "the file is shorter than the pixels its header declares");
+    if (need > b.size()) reject(path, "the file is shorter than the pixels its header declares");
 }
 
 } // namespace

@@ -9,8 +9,7 @@ ImagePlane::~ImagePlane() { utils::free(data); }
 std::shared_ptr<ImagePlane> ImagePlane::dup() const {
     auto copy = std::make_shared<ImagePlane>();
     utils::alloc(copy->data, data.length, false);
-    if (data.length > 0)
-        std::memcpy(copy->data.ptr, data.ptr, data.length);
+    if (data.length > 0) std::memcpy(copy->data.ptr, data.ptr, data.length);
     copy->name = name;
     copy->width = width;
     copy->height = height;
@@ -22,8 +21,7 @@ numra::core::vec2i ImagePlane::size() const { return numra::core::vec2i::make(wi
 
 std::shared_ptr<Image> Image::dup() const {
     auto copy = std::make_shared<Image>();
-    for (const auto& plane : planes)
-        copy->planes.push_back(plane->dup());
+    for (const auto& plane : planes) copy->planes.push_back(plane->dup());
     copy->pixelFormat = pixelFormat;
     copy->extraFormat = extraFormat;
     return copy;

@@ -12,9 +12,7 @@ std::vector<std::function<std::unique_ptr<InputQueue>()>>& queueFactories() {
     return factories;
 }
 
-bool isWheelButton(std::int32_t button) {
-    return button == 8 || button == 16 || button == 32 || button == 64;
-}
+bool isWheelButton(std::int32_t button) { return button == 8 || button == 16 || button == 32 || button == 64; }
 
 InputReader::InputReader() : handlers(static_cast<std::size_t>(inputTypeCount)) {}
 

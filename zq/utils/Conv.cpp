@@ -5,18 +5,15 @@
 namespace zq::utils::detail {
 
 void throwConversion(std::string_view valueText, bool isText, const char* from, const char* to) {
-    if (isText)
-        throw ConvException(format("Could not convert '{}' of type {} to {}", valueText, from, to));
+    if (isText) throw ConvException(format("Could not convert '{}' of type {} to {}", valueText, from, to));
     throw ConvException(format("Could not convert {} of type {} to {}", valueText, from, to));
 }
 
 bool parseBool(std::string_view text, bool& out) {
     auto equalsIgnoringCase = [text](std::string_view word) {
-        if (text.size() != word.size())
-            return false;
+        if (text.size() != word.size()) return false;
         for (std::size_t i = 0; i < text.size(); ++i)
-            if (asciiToUpper(text[i]) != asciiToUpper(word[i]))
-                return false;
+            if (asciiToUpper(text[i]) != asciiToUpper(word[i])) return false;
         return true;
     };
     if (equalsIgnoringCase("true"))

@@ -56,8 +56,7 @@ std::string numberText(unsigned long long value);
 template <typename T>
 bool parseNumber(std::string_view text, T& out) {
     // A leading '+' is allowed; whatever follows must be the whole number.
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-')
-        text.remove_prefix(1);
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc{} && ptr == end;
@@ -70,38 +69,29 @@ bool parseNumber(std::string_view text, T& out) {
 // "inf", "nan", within the type's range. Bool: "true" or "false" in any
 // letter case.
 template <typename T>
-    requires std::is_arithmetic_v<T>
-T to(std::string_view text) {
+requires std::is_arithmetic_v<T> T to(std::string_view text) {
     T value{};
     bool ok;
     if constexpr (std::is_same_v<T, bool>)
         ok = detail::parseBool(text, value);
     else
         ok = !text.empty() && detail::parseNumber(text, value);
-    if (!ok)
-        detail::throwConversion(text, true, "string", conversionTypeName<T>());
+    if (!ok) detail::throwConversion(text, true, "string", conversionTypeName<T>());
     return value;
 }
 
 template <typename T>
-    requires std::is_arithmetic_v<T>
-T to(const std::string& text) {
-    return to<T>(std::string_view(text));
-}
+requires std::is_arithmetic_v<T> T to(const std::string& text) { return to<T>(std::string_view(text)); }
 
 template <typename T>
-    requires std::is_arithmetic_v<T>
-T to(const char* text) {
-    return to<T>(std::string_view(text ? text : ""));
-}
+requires std::is_arithmetic_v<T> T to(const char* text) { return to<T>(std::string_view(text ? text : "")); }
 
 // A number to another number type. An integer target takes only integral
 // values within its range (a float is not rounded here); a float target
 // takes any value within its range, NaN and infinities included.
 template <typename T, typename S>
-    requires(std::is_arithmetic_v<T> && std::is_arithmetic_v<S> && !std::is_same_v<T, bool> &&
-             !std::is_same_v<S, bool>)
-T to(S value) {
+requires(std::is_arithmetic_v<T>&& std::is_arithmetic_v<S> && !std::is_same_v<T, bool> && !std::is_same_v<S, bool>) T
+    to(S value) {
     bool ok;
     if constexpr (std::is_integral_v<T> && std::is_integral_v<S>) {
         ok = std::in_range<T>(value);
@@ -115,11 +105,11 @@ T to(S value) {
     }
     if (!ok) {
         if constexpr (std::is_floating_point_v<S>)
-            detail::throwConversion(detail::numberText(static_cast<long double>(value)), false,
-                                    conversionTypeName<S>(), conversionTypeName<T>());
+            detail::throwConversion(detail::numberText(static_cast<long double>(value)), false, conversionTypeName<S>(),
+                                    conversionTypeName<T>());
         else if constexpr (std::is_signed_v<S>)
-            detail::throwConversion(detail::numberText(static_cast<long long>(value)), false,
-                                    conversionTypeName<S>(), conversionTypeName<T>());
+            detail::throwConversion(detail::numberText(static_cast<long long>(value)), false, conversionTypeName<S>(),
+                                    conversionTypeName<T>());
         else
             detail::throwConversion(detail::numberText(static_cast<unsigned long long>(value)), false,
                                     conversionTypeName<S>(), conversionTypeName<T>());

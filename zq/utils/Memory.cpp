@@ -19,23 +19,22 @@ namespace detail {
 
 void* resizeBlock(void* block, std::size_t oldBytes, std::size_t newBytes) {
     void* resized = std::realloc(block, newBytes);
-    if (!resized)
-        throw std::bad_alloc();
+    if (!resized) throw std::bad_alloc();
     heldBytes.fetch_add(newBytes, std::memory_order_relaxed);
     heldBytes.fetch_sub(oldBytes, std::memory_order_relaxed);
     return resized;
 }
 
 void freeBlock(void* block, std::size_t bytes) {
-    if (!block)
-        return;
+    if (!block) return;
     std::free(block);
     heldBytes.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
 } // namespace detail
 
-std::string_view append(std::string_view& result, std::span<char>& buffer, std::initializer_list<std::string_view> texts) {
+std::string_view append(std::string_view& result, std::span<char>& buffer,
+                        std::initializer_list<std::string_view> texts) {
     for (std::string_view t : texts) {
         if (buffer.size() < t.size())
             throw core::Exception("Preallocated buffer is too small in zq.utils.Memory.append");
@@ -43,8 +42,7 @@ std::string_view append(std::string_view& result, std::span<char>& buffer, std::
             result = std::string_view(buffer.data(), t.size());
         else
             result = std::string_view(result.data(), result.size() + t.size());
-        if (!t.empty())
-            std::memmove(buffer.data(), t.data(), t.size());
+        if (!t.empty()) std::memmove(buffer.data(), t.data(), t.size());
         buffer = buffer.subspan(t.size());
     }
     return result;

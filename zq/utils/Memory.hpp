@@ -50,8 +50,7 @@ void alloc(NativeArray<T>& a, std::uint32_t n, bool init = true) {
     detail::checkElementType<T>();
     T* block = n == 0 ? nullptr : static_cast<T*>(detail::resizeBlock(nullptr, 0, std::size_t{n} * sizeof(T)));
     if (init)
-        for (std::uint32_t i = 0; i < n; ++i)
-            block[i] = defaultValue<T>();
+        for (std::uint32_t i = 0; i < n; ++i) block[i] = defaultValue<T>();
     a = {n, block};
 }
 
@@ -75,8 +74,7 @@ void realloc(NativeArray<T>& a, std::uint32_t n, bool init = true) {
     }
     T* block = static_cast<T*>(detail::resizeBlock(a.ptr, std::size_t{old} * sizeof(T), std::size_t{n} * sizeof(T)));
     if (init)
-        for (std::uint32_t i = old; i < n; ++i)
-            block[i] = defaultValue<T>();
+        for (std::uint32_t i = old; i < n; ++i) block[i] = defaultValue<T>();
     a = {n, block};
 }
 
@@ -87,10 +85,8 @@ template <typename T>
 void append(NativeArray<T>& a, const T& item, std::uint32_t* count = nullptr) {
     T copy = item; // item may live in a's own block
     std::uint32_t i = count ? *count : a.length;
-    if (i >= a.length)
-        realloc(a, !count ? i + 1 : a.length == 0 ? 4 : a.length * 2, false);
-    if (count)
-        ++*count;
+    if (i >= a.length) realloc(a, !count ? i + 1 : a.length == 0 ? 4 : a.length * 2, false);
+    if (count) ++*count;
     a.ptr[i] = copy;
 }
 
@@ -98,6 +94,7 @@ void append(NativeArray<T>& a, const T& item, std::uint32_t* count = nullptr) {
 // the caller keeps, and extends result (which normally ends where buffer
 // begins) over them; buffer advances past them. A text that does not fit
 // throws Exception; the texts before it stay copied. Returns result.
-std::string_view append(std::string_view& result, std::span<char>& buffer, std::initializer_list<std::string_view> texts);
+std::string_view append(std::string_view& result, std::span<char>& buffer,
+                        std::initializer_list<std::string_view> texts);
 
 } // namespace zq::utils

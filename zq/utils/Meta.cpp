@@ -18,13 +18,10 @@ public:
 
     char next() {
         ++taken_;
-        if (taken_ > significantDigits)
-            return '0';
+        if (taken_ > significantDigits) return '0';
         long double digit = std::floor(v_);
-        if (digit < 0)
-            digit = 0;
-        if (digit > 9)
-            digit = 9;
+        if (digit < 0) digit = 0;
+        if (digit > 9) digit = 9;
         v_ = (v_ - digit) * 10;
         return static_cast<char>('0' + static_cast<int>(digit));
     }
@@ -35,16 +32,13 @@ private:
 };
 
 // The decimal logarithm cut toward zero.
-int truncatedLog10(long double m) {
-    return static_cast<int>(std::trunc(std::log10(m)));
-}
+int truncatedLog10(long double m) { return static_cast<int>(std::trunc(std::log10(m))); }
 
 // The width of a text in characters: UTF-8 continuation bytes do not count.
 std::size_t characterCount(std::string_view text) {
     std::size_t n = 0;
     for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
     return n;
 }
 
@@ -63,16 +57,13 @@ struct Placeholder {
 bool parsePlaceholder(std::string_view fmt, std::size_t pos, Placeholder& p) {
     std::size_t i = pos + 1;
     auto skipBlanks = [&] {
-        while (i < fmt.size() && fmt[i] == ' ')
-            ++i;
+        while (i < fmt.size() && fmt[i] == ' ') ++i;
     };
     auto readNumber = [&](std::size_t& value) {
-        if (i >= fmt.size() || !isDigit(fmt[i]))
-            return false;
+        if (i >= fmt.size() || !isDigit(fmt[i])) return false;
         value = 0;
         while (i < fmt.size() && isDigit(fmt[i])) {
-            if (value < 100000000)
-                value = value * 10 + static_cast<std::size_t>(fmt[i] - '0');
+            if (value < 100000000) value = value * 10 + static_cast<std::size_t>(fmt[i] - '0');
             ++i;
         }
         return true;
@@ -86,19 +77,16 @@ bool parsePlaceholder(std::string_view fmt, std::size_t pos, Placeholder& p) {
             p.leftAlign = true;
             ++i;
         }
-        if (!readNumber(p.width))
-            return false;
+        if (!readNumber(p.width)) return false;
     }
     skipBlanks();
     if (i < fmt.size() && fmt[i] == ':') {
         std::size_t close = fmt.find('}', i + 1);
-        if (close == std::string_view::npos)
-            return false;
+        if (close == std::string_view::npos) return false;
         p.formatPart = fmt.substr(i + 1, close - i - 1);
         i = close;
     }
-    if (i >= fmt.size() || fmt[i] != '}')
-        return false;
+    if (i >= fmt.size() || fmt[i] != '}') return false;
     p.end = i + 1;
     return true;
 }
@@ -106,11 +94,9 @@ bool parsePlaceholder(std::string_view fmt, std::size_t pos, Placeholder& p) {
 void appendPadded(std::string& out, std::string_view text, const Placeholder& p) {
     std::size_t n = characterCount(text);
     std::size_t pad = p.width > n ? p.width - n : 0;
-    if (!p.leftAlign)
-        out.append(pad, ' ');
+    if (!p.leftAlign) out.append(pad, ' ');
     out += text;
-    if (p.leftAlign)
-        out.append(pad, ' ');
+    if (p.leftAlign) out.append(pad, ' ');
 }
 
 } // namespace
@@ -150,29 +136,23 @@ void formatFloat(std::string& out, long double value, int decimals) {
         if (exponent < 0)
             out += '0';
         else
-            for (int i = 0; i <= exponent; ++i)
-                out += digits.next();
-        if (decimals > 0)
-            out += '.';
+            for (int i = 0; i <= exponent; ++i) out += digits.next();
+        if (decimals > 0) out += '.';
         int remaining = decimals;
         if (exponent < 0) {
             int zeros = std::min(-exponent - 1, decimals);
             out.append(static_cast<std::size_t>(zeros), '0');
             remaining -= zeros;
         }
-        for (int i = 0; i < remaining; ++i)
-            out += digits.next();
+        for (int i = 0; i < remaining; ++i) out += digits.next();
     } else {
         out += digits.next();
-        if (decimals > 0)
-            out += '.';
-        for (int i = 0; i < decimals; ++i)
-            out += digits.next();
+        if (decimals > 0) out += '.';
+        for (int i = 0; i < decimals; ++i) out += digits.next();
         out += 'e';
         out += exponent < 0 ? '-' : '+';
         int magnitude = std::abs(exponent);
-        if (magnitude < 10)
-            out += '0';
+        if (magnitude < 10) out += '0';
         out += std::to_string(magnitude);
     }
 }
@@ -193,8 +173,7 @@ void writeDecimal(std::string& out, unsigned long long magnitude, bool negative)
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (negative)
-        *--p = '-';
+    if (negative) *--p = '-';
     out.append(p, end);
 }
 
@@ -210,8 +189,7 @@ void writeHex(std::string& out, unsigned long long bits) {
 }
 
 void writeUtf8(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = 0xFFFD; // not a character: the replacement character
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD; // not a character: the replacement character
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -233,8 +211,7 @@ void writeUtf16(std::string& out, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        if (pair)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         writeUtf8(out, c); // a lone surrogate becomes the replacement character
     }
 }
@@ -247,8 +224,7 @@ void writeTime(std::string& out, std::chrono::system_clock::time_point time, std
     constexpr char timeSeparator = ':';
     auto sinceMidnight = time - floor<days>(time);
     hh_mm_ss<system_clock::duration> clock(sinceMidnight);
-    if (formatPart.empty())
-        formatPart = "HH:mm:ss";
+    if (formatPart.empty()) formatPart = "HH:mm:ss";
     auto twoDigits = [&out](long long n) {
         out += static_cast<char>('0' + n / 10 % 10);
         out += static_cast<char>('0' + n % 10);

@@ -43,9 +43,7 @@ void formatFloat(std::string& out, long double value, int decimals = 2);
 std::string formatFloat(long double value, int decimals = 2);
 
 // 'a'..'z' to 'A'..'Z'; every other character unchanged.
-constexpr char asciiToUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
+constexpr char asciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 namespace detail {
 
@@ -67,15 +65,18 @@ concept HasFormatterHook = requires(std::string& out, const T& v, std::string_vi
     Formatter<T>::write(out, v, f);
 };
 template <typename T>
-concept HasMemberToString = requires(const T& v) { std::string_view(v.toString()); };
+concept HasMemberToString = requires(const T& v) {
+    std::string_view(v.toString());
+};
 template <typename T>
-concept HasFreeToString = requires(const T& v) { std::string_view(toString(v)); };
+concept HasFreeToString = requires(const T& v) {
+    std::string_view(toString(v));
+};
 
 void writeUtf16(std::string& out, std::u16string_view text);
 
 inline void writeUtf32(std::string& out, std::u32string_view text) {
-    for (char32_t c : text)
-        writeUtf8(out, c);
+    for (char32_t c : text) writeUtf8(out, c);
 }
 
 } // namespace detail
@@ -95,9 +96,9 @@ void writeValue(std::string& out, const T& value, std::string_view formatPart) {
         if (formatPart == "x")
             detail::writeHex(out, static_cast<std::make_unsigned_t<T>>(value));
         else if constexpr (std::is_signed_v<T>)
-            detail::writeDecimal(out, value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                                : static_cast<unsigned long long>(value),
-                                 value < 0);
+            detail::writeDecimal(
+                out, value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value),
+                value < 0);
         else
             detail::writeDecimal(out, value, false);
     } else if constexpr (std::is_enum_v<T>) {

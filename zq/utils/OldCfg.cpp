@@ -33,12 +33,11 @@ CfgValue::CfgValue(const CfgValue& other) { *this = other; }
 CfgValue::CfgValue(CfgValue&& other) noexcept : payload_(std::move(other.payload_)) { other.free(); }
 
 CfgValue& CfgValue::operator=(const CfgValue& other) {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     // Copied aside first: other may live inside this value.
-    Payload copy = std::visit(
-        [](const auto& p) { return Payload(std::in_place_type<std::decay_t<decltype(p)>>, deepCopy(p)); },
-        other.payload_);
+    Payload copy =
+        std::visit([](const auto& p) { return Payload(std::in_place_type<std::decay_t<decltype(p)>>, deepCopy(p)); },
+                   other.payload_);
     payload_ = std::move(copy);
     return *this;
 }
@@ -104,44 +103,37 @@ const char* typeText(FieldType t) {
 } // namespace
 
 const std::string& CfgValue::asStr() const {
-    if (type() != FieldType::Str)
-        wrongType(type(), FieldType::Str);
+    if (type() != FieldType::Str) wrongType(type(), FieldType::Str);
     return std::get<0>(payload_);
 }
 
 double CfgValue::asNbr() const {
-    if (type() != FieldType::Nbr)
-        wrongType(type(), FieldType::Nbr);
+    if (type() != FieldType::Nbr) wrongType(type(), FieldType::Nbr);
     return std::get<1>(payload_);
 }
 
 const std::vector<std::uint8_t>& CfgValue::asBinary() const {
-    if (type() != FieldType::Binary)
-        wrongType(type(), FieldType::Binary);
+    if (type() != FieldType::Binary) wrongType(type(), FieldType::Binary);
     return std::get<2>(payload_);
 }
 
 const CfgChunk& CfgValue::asArray() const {
-    if (type() != FieldType::Array)
-        wrongType(type(), FieldType::Array);
+    if (type() != FieldType::Array) wrongType(type(), FieldType::Array);
     return *std::get<3>(payload_);
 }
 
 CfgChunk& CfgValue::asArray() {
-    if (type() != FieldType::Array)
-        wrongType(type(), FieldType::Array);
+    if (type() != FieldType::Array) wrongType(type(), FieldType::Array);
     return *std::get<3>(payload_);
 }
 
 bool CfgValue::asBool() const {
-    if (type() != FieldType::Bool)
-        wrongType(type(), FieldType::Bool);
+    if (type() != FieldType::Bool) wrongType(type(), FieldType::Bool);
     return std::get<4>(payload_);
 }
 
 const CfgDirective& CfgValue::asDirective() const {
-    if (type() != FieldType::Directive)
-        wrongType(type(), FieldType::Directive);
+    if (type() != FieldType::Directive) wrongType(type(), FieldType::Directive);
     return *std::get<5>(payload_);
 }
 
@@ -149,20 +141,14 @@ void CfgValue::free() { payload_.emplace<6>(); }
 
 std::string CfgValue::toText() const {
     switch (type()) {
-    case FieldType::Str:
-        return "str:'" + asStr() + "'";
-    case FieldType::Nbr:
-        return "nbr:" + formatFloat(asNbr());
-    case FieldType::Binary:
-        return format("binary:'{}", asBinary().size());
-    case FieldType::Array:
-        return "array:{\n" + asArray().toText() + "}";
-    case FieldType::Bool:
-        return asBool() ? "bool:true" : "bool:false";
+    case FieldType::Str: return "str:'" + asStr() + "'";
+    case FieldType::Nbr: return "nbr:" + formatFloat(asNbr());
+    case FieldType::Binary: return format("binary:'{}", asBinary().size());
+    case FieldType::Array: return "array:{\n" + asArray().toText() + "}";
+    case FieldType::Bool: return asBool() ? "bool:true" : "bool:false";
     case FieldType::Directive:
         return "directive:(" + asDirective().name + "\n" + asDirective().parameters.toText() + ")";
-    case FieldType::NoType:
-        break;
+    case FieldType::NoType: break;
     }
     return "notype";
 }
@@ -184,13 +170,11 @@ CfgChunk& CfgChunk::operator=(CfgChunk&&) noexcept = default;
 CfgChunk::~CfgChunk() = default;
 
 CfgChunk::CfgChunk(const CfgChunk& other) : values_(other.values_), names_(other.names_) {
-    for (std::uint32_t i = 0; i < fieldCount(); ++i)
-        indexName(names_[i], static_cast<std::int32_t>(i));
+    for (std::uint32_t i = 0; i < fieldCount(); ++i) indexName(names_[i], static_cast<std::int32_t>(i));
 }
 
 CfgChunk& CfgChunk::operator=(const CfgChunk& other) {
-    if (this != &other)
-        *this = CfgChunk(other);
+    if (this != &other) *this = CfgChunk(other);
     return *this;
 }
 
@@ -201,21 +185,19 @@ void CfgChunk::addField(std::string name, CfgValueList values) {
 }
 
 void CfgChunk::indexName(const std::string& name, std::int32_t position) {
-    if (name.empty())
-        return;
-    if (!index_)
-        index_ = std::make_unique<Index>();
+    if (name.empty()) return;
+    if (!index_) index_ = std::make_unique<Index>();
     index_->add(name, position);
 }
 
-std::uint32_t CfgChunk::count(std::string_view name) const { return static_cast<std::uint32_t>(positions(name).size()); }
+std::uint32_t CfgChunk::count(std::string_view name) const {
+    return static_cast<std::uint32_t>(positions(name).size());
+}
 
 std::span<const std::int32_t> CfgChunk::positions(std::string_view name) const {
-    if (!index_)
-        return {};
+    if (!index_) return {};
     auto* entry = index_->positions.lookup(std::string(name), cordel::LookupMode::none);
-    if (!entry)
-        return {};
+    if (!entry) return {};
     return entry->value;
 }
 
@@ -225,8 +207,7 @@ void CfgChunk::compact() {
     for (auto& list : values_) {
         list.shrink_to_fit();
         for (auto& value : list)
-            if (value.type() == FieldType::Array)
-                value.asArray().compact();
+            if (value.type() == FieldType::Array) value.asArray().compact();
     }
     if (index_)
         index_->positions.forEachValue([](std::vector<std::int32_t>& list) {
@@ -240,15 +221,13 @@ std::string CfgChunk::toText() const {
     for (std::uint32_t i = 0; i < fieldCount(); ++i) {
         std::string field = names_[i].empty() ? std::string() : names_[i] + ":";
         for (std::size_t v = 0; v < values_[i].size(); ++v) {
-            if (v > 0)
-                field += ' ';
+            if (v > 0) field += ' ';
             field += values_[i][v].toText();
         }
         std::size_t start = 0;
         while (start <= field.size()) {
             std::size_t end = field.find('\n', start);
-            if (end == std::string::npos)
-                end = field.size();
+            if (end == std::string::npos) end = field.size();
             out += "  ";
             out.append(field, start, end - start);
             out += '\n';
@@ -261,7 +240,9 @@ std::string CfgChunk::toText() const {
 // ---------------------------------------------------------------- CfgLoaderException
 
 CfgLoaderException::CfgLoaderException(std::string message, std::string fileName, std::int32_t line)
-    : core::Exception(std::move(message)), fileName_(std::move(fileName)), line_(line) {}
+    : core::Exception(std::move(message)),
+      fileName_(std::move(fileName)),
+      line_(line) {}
 
 // ---------------------------------------------------------------- CfgLoader
 
@@ -273,8 +254,7 @@ constexpr int maxIncludeDepth = 32;
 class InputFile {
 public:
     explicit InputFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")), path_(path) {
-        if (!file_)
-            throw core::Exception(format("Cannot open file '{}' for reading", path));
+        if (!file_) throw core::Exception(format("Cannot open file '{}' for reading", path));
     }
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -282,8 +262,7 @@ public:
 
     int readByte() {
         int c = std::fgetc(file_);
-        if (c == EOF && std::ferror(file_))
-            throw core::Exception(format("Could not read file '{}'", path_));
+        if (c == EOF && std::ferror(file_)) throw core::Exception(format("Could not read file '{}'", path_));
         return c;
     }
 
@@ -303,8 +282,7 @@ void CfgLoader::parseRoot(std::function<int()> source, std::string fileName) {
     // Carriage returns are dropped; the end of the source reads as -1.
     readChar_ = [source = std::move(source)] {
         int c;
-        do
-            c = source();
+        do c = source();
         while (c == '\r');
         return c;
     };
@@ -351,8 +329,7 @@ void CfgLoader::error(std::string message) const { throw CfgLoaderException(std:
 
 char CfgLoader::peek(std::uint32_t i) {
     while (readBuffer_.size() - windowStart_ < std::size_t{i} + 1) {
-        if (atEof_)
-            error("unexpected end of file");
+        if (atEof_) error("unexpected end of file");
         int c = readChar_ ? readChar_() : -1;
         if (c < 0) {
             atEof_ = true;
@@ -381,36 +358,31 @@ std::string CfgLoader::slice(std::uint32_t from, std::uint32_t to) const {
 }
 
 bool CfgLoader::isNameChar(char c, bool first) const {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
-        return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return true;
     return !first && ((c >= '0' && c <= '9') || c == '-');
 }
 
 bool CfgLoader::isNumberChar(char c, bool first) const {
-    if ((c >= '0' && c <= '9') || c == '.' || c == '-')
-        return true;
+    if ((c >= '0' && c <= '9') || c == '.' || c == '-') return true;
     return !first && (c == '+' || c == '_' || c == 'e');
 }
 
 // ---- syntax
 
 void CfgLoader::skipSpace() {
-    if (atEnd())
-        return;
+    if (atEnd()) return;
     for (;;) {
         char c = peek(0);
         if (c == ' ' || c == '\t') {
             advance(1);
         } else if (c == '/' && peek(1) == '/') {
             advance(2);
-            while (peek(0) != '\n' && !atEnd())
-                advance(1);
+            while (peek(0) != '\n' && !atEnd()) advance(1);
             return;
         } else if (c == '/' && peek(1) == '+') {
             advance(2);
             for (int depth = 1; depth > 0;) {
-                if (atEnd())
-                    error("unterminated comment");
+                if (atEnd()) error("unterminated comment");
                 char d = peek(0);
                 if (d == '/' && peek(1) == '+') {
                     ++depth;
@@ -419,24 +391,21 @@ void CfgLoader::skipSpace() {
                     --depth;
                     advance(2);
                 } else {
-                    if (d == '\n')
-                        ++line_;
+                    if (d == '\n') ++line_;
                     advance(1);
                 }
             }
         } else {
             return;
         }
-        if (atEnd())
-            return;
+        if (atEnd()) return;
     }
 }
 
 bool CfgLoader::matchWord(std::string_view word) {
     for (std::uint32_t i = 0; i < word.size(); ++i) {
         char c = peek(i);
-        if (atEnd() || c != word[i])
-            return false;
+        if (atEnd() || c != word[i]) return false;
     }
     return !isNameChar(peek(static_cast<std::uint32_t>(word.size())), false);
 }
@@ -445,12 +414,10 @@ std::string CfgLoader::parseName() {
     std::uint32_t n = 0;
     for (;;) {
         char c = peek(n);
-        if (atEnd() || !isNameChar(c, n == 0))
-            break;
+        if (atEnd() || !isNameChar(c, n == 0)) break;
         ++n;
     }
-    if (n == 0)
-        error("expected name");
+    if (n == 0) error("expected name");
     std::string name = slice(0, n);
     advance(static_cast<std::int32_t>(n));
     return name;
@@ -460,14 +427,12 @@ void CfgLoader::parseItems(CfgChunk& chunk, char terminator, bool endAllowed) {
     for (;;) {
         skipSpace();
         if (atEnd()) {
-            if (endAllowed)
-                return;
+            if (endAllowed) return;
             error(std::string("unexpected end of file, expected '") + terminator + "'");
         }
         char c = peek(0);
         if (c == '\n' || c == ',') {
-            if (c == '\n')
-                ++line_;
+            if (c == '\n') ++line_;
             advance(1);
             continue;
         }
@@ -493,13 +458,11 @@ void CfgLoader::parseItems(CfgChunk& chunk, char terminator, bool endAllowed) {
 }
 
 void CfgLoader::parseValue(CfgValueList& values, char terminator) {
-    if (atEnd())
-        return;
+    if (atEnd()) return;
     do {
         skipSpace();
         char c = peek(0);
-        if (atEnd())
-            return;
+        if (atEnd()) return;
         if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
             parseNumber(values);
         } else if (c == '(') {
@@ -524,8 +487,7 @@ void CfgLoader::parseValue(CfgValueList& values, char terminator) {
         } else if (c == '\n' || c == ',') {
             return;
         } else if (c == ')' || c == '}') {
-            if (c == terminator)
-                return;
+            if (c == terminator) return;
             error(std::string("invalid nesting: unexpected '") + c + "'");
         } else {
             error(std::string("invalid value char: ") + c);
@@ -537,8 +499,7 @@ void CfgLoader::parseNumber(CfgValueList& values) {
     std::uint32_t n = 1;
     for (;;) {
         char c = peek(n);
-        if (atEnd() || !isNumberChar(c, false))
-            break;
+        if (atEnd() || !isNumberChar(c, false)) break;
         ++n;
     }
     std::string token = slice(0, n);
@@ -558,18 +519,14 @@ void CfgLoader::parseText(CfgValueList& values) {
         char c = peek(0);
         advance(1);
         if (c == '\\') {
-            if (escaped)
-                text += '\\';
+            if (escaped) text += '\\';
             escaped = !escaped;
             continue;
         }
-        if (c == '\'' && !escaped)
-            break;
-        if (escaped && c != '\'')
-            text += '\\';
+        if (c == '\'' && !escaped) break;
+        if (escaped && c != '\'') text += '\\';
         escaped = false;
-        if (c == '\n')
-            ++line_;
+        if (c == '\n') ++line_;
         text += c;
     }
     values.push_back(CfgValue::str(std::move(text)));
@@ -606,8 +563,7 @@ void CfgLoader::include(CfgChunk& parameters, CfgValueList& values) {
         parameters.values(0)[0].type() != FieldType::Str)
         error("include expects exactly one string parameter");
     const std::string& path = parameters.values(0)[0].asStr();
-    if (includeDepth_ >= maxIncludeDepth)
-        error("include nested too deeply (a cycle?): " + path);
+    if (includeDepth_ >= maxIncludeDepth) error("include nested too deeply (a cycle?): " + path);
     CfgLoader nested;
     nested.keepOtherDirectives = keepOtherDirectives;
     nested.includeDepth_ = includeDepth_ + 1;
@@ -621,10 +577,8 @@ const CfgChunk& loadCached(std::string_view path) {
     static std::map<std::string, CfgChunk, std::less<>> cache;
     std::string key(path);
     for (char& c : key)
-        if (c == '\\')
-            c = '/';
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second;
+        if (c == '\\') c = '/';
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
     CfgLoader loader;
     loader.loadFile(key);
     return cache.emplace(key, loader.clearRoot()).first->second;

@@ -192,7 +192,7 @@ private:
     std::string fileName_;
     std::int32_t line_ = 1;
     CfgChunk rootChunk_;
-    std::string readBuffer_;      // holds the read window from windowStart_ on
+    std::string readBuffer_; // holds the read window from windowStart_ on
     std::uint32_t windowStart_ = 0;
     bool atEof_ = false;
     int includeDepth_ = 0;

@@ -28,11 +28,11 @@ struct EventClass {
     const EventClass* base;
 };
 
-#define ZQ_WENDEL_EVENT_CLASS(Name, Base)                                      \
-    static const EventClass& staticClass() {                                   \
-        static const EventClass cls{#Name, &Base::staticClass()};              \
-        return cls;                                                            \
-    }                                                                          \
+#define ZQ_WENDEL_EVENT_CLASS(Name, Base)                                                                              \
+    static const EventClass& staticClass() {                                                                           \
+        static const EventClass cls{#Name, &Base::staticClass()};                                                      \
+        return cls;                                                                                                    \
+    }                                                                                                                  \
     const EventClass& eventClass() const override { return staticClass(); }
 
 class Event {
@@ -63,7 +63,7 @@ class MouseMoveEvent : public MouseEvent {
 public:
     ZQ_WENDEL_EVENT_CLASS(MouseMoveEvent, MouseEvent)
 
-    vec2 pos;       // widget-local
+    vec2 pos; // widget-local
     vec2 delta;
     vec2 globalPos; // absolute
 };

@@ -43,8 +43,10 @@ int32_t binarySearch(const std::vector<ktBound>& bounds, int32_t count, int32_t 
 } // namespace
 
 ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
-    : proxyPool(maxProxies), bounds{std::vector<ktBound>(maxBounds), std::vector<ktBound>(maxBounds)},
-      queryResults(maxProxies, 0), worldAABB(world) {
+    : proxyPool(maxProxies),
+      bounds{std::vector<ktBound>(maxBounds), std::vector<ktBound>(maxBounds)},
+      queryResults(maxProxies, 0),
+      worldAABB(world) {
     for (int32_t i = 0; i < maxProxies; ++i) {
         proxyPool[i].setNext(i + 1 < maxProxies ? i + 1 : nullProxy);
         proxyPool[i].overlapCount = nullProxy;
@@ -88,9 +90,7 @@ bool ktBroadPhase::inUse(int32_t proxyId) const {
 
 ktProxy* ktBroadPhase::getProxy(int32_t proxyId) { return inUse(proxyId) ? &proxyPool[proxyId] : nullptr; }
 
-const ktProxy* ktBroadPhase::getProxy(int32_t proxyId) const {
-    return inUse(proxyId) ? &proxyPool[proxyId] : nullptr;
-}
+const ktProxy* ktBroadPhase::getProxy(int32_t proxyId) const { return inUse(proxyId) ? &proxyPool[proxyId] : nullptr; }
 
 bool ktBroadPhase::testOverlap(const ktProxy& p1, const ktProxy& p2) const {
     for (int axis = 0; axis < 2; ++axis) {
@@ -136,8 +136,7 @@ void ktBroadPhase::endQuery() {
     incrementTimeStamp();
 }
 
-ktBroadPhase::AxisRange ktBroadPhase::queryAxis(int32_t lowerValue, int32_t upperValue, int axis,
-                                                int32_t boundCount) {
+ktBroadPhase::AxisRange ktBroadPhase::queryAxis(int32_t lowerValue, int32_t upperValue, int axis, int32_t boundCount) {
     const std::vector<ktBound>& b = bounds[axis];
     int32_t lowerQuery = binarySearch(b, boundCount, lowerValue);
     int32_t upperQuery = binarySearch(b, boundCount, upperValue);
@@ -288,8 +287,7 @@ void ktBroadPhase::bufferRemove(int32_t id1, int32_t id2) {
     }
 }
 
-void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const ktBoundValues& oldValues,
-                              int axis) {
+void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const ktBoundValues& oldValues, int axis) {
     std::vector<ktBound>& b = bounds[axis];
     ktProxy& proxy = proxyPool[id];
     int32_t boundCount = 2 * proxyCount;

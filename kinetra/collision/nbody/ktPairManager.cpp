@@ -15,8 +15,7 @@ void order(int32_t& a, int32_t& b) {
 
 } // namespace
 
-ktPairManager::ktPairManager()
-    : pairs(maxPairs), hashTable(tableCapacity, nullPair), pairBuffer(maxBufferedPairs) {
+ktPairManager::ktPairManager() : pairs(maxPairs), hashTable(tableCapacity, nullPair), pairBuffer(maxBufferedPairs) {
     for (int32_t i = 0; i < maxPairs; ++i) pairs[i].next = i + 1;
     pairs[maxPairs - 1].next = nullPair;
 }

@@ -16,8 +16,7 @@ constexpr float maxFloat = std::numeric_limits<float>::max();
 
 // Separation of a local point from the polygon's face that it lies least
 // behind; false as soon as the point is more than radius outside a face.
-bool deepestFace(const ktPolygon* polygon, const ktVec2& local, float radius, float& separation,
-                 int32_t& normalIndex) {
+bool deepestFace(const ktPolygon* polygon, const ktVec2& local, float radius, float& separation, int32_t& normalIndex) {
     const std::vector<ktVec2>& vertices = polygon->vertices;
     const std::vector<ktVec2>& normals = polygon->normals;
     const int32_t count = polygon->vertexCount;
@@ -38,7 +37,7 @@ bool deepestFace(const ktPolygon* polygon, const ktVec2& local, float radius, fl
 // r there; separation and unit normal from the centre towards the point.
 bool pointInCircle(const ktVec2& d, float r, float& separation, ktVec2& normal) {
     float distSqr = dot(d, d);
-    if (!(r * r >= distSqr)) return false;  // also refuses NaN
+    if (!(r * r >= distSqr)) return false; // also refuses NaN
     if (distSqr < FLT_EPSILON) {
         separation = -r;
         normal = ktVec2(0.0f, 1.0f);

@@ -162,8 +162,8 @@ float distanceGeneric(ktVec2& x1, ktVec2& x2, const Shape1& shape1, const Shape2
     return std::sqrt(vSqr);
 }
 
-float distanceCircles(ktVec2& x1, ktVec2& x2, const ktCircle& circle1, const ktTransform& T1,
-                      const ktCircle& circle2, const ktTransform& T2) {
+float distanceCircles(ktVec2& x1, ktVec2& x2, const ktCircle& circle1, const ktTransform& T1, const ktCircle& circle2,
+                      const ktTransform& T2) {
     ktVec2 p1 = mul(T1, circle1.getLocalPosition());
     ktVec2 p2 = mul(T2, circle2.getLocalPosition());
     ktVec2 d = p2 - p1;
@@ -213,8 +213,8 @@ float distance(ktVec2& x1, ktVec2& x2, const ktShape* shape1, const ktTransform&
     ktShapeType type1 = shape1->getType();
     ktShapeType type2 = shape2->getType();
     if (type1 == circleShape && type2 == circleShape) {
-        return distanceCircles(x1, x2, static_cast<const ktCircle&>(*shape1), T1,
-                               static_cast<const ktCircle&>(*shape2), T2);
+        return distanceCircles(x1, x2, static_cast<const ktCircle&>(*shape1), T1, static_cast<const ktCircle&>(*shape2),
+                               T2);
     }
     if (type1 == polygonShape && type2 == circleShape) {
         return distancePolygonAndCircle(x1, x2, static_cast<const ktPolygon&>(*shape1), T1,

@@ -9,7 +9,7 @@ class ktCircleDef : public ktShapeDef {
 public:
     ktCircleDef(float density, float radius);
 
-    ktVec2 localPosition;  // centre in body coordinates
+    ktVec2 localPosition; // centre in body coordinates
     float radius = 0.0f;
 };
 

@@ -7,7 +7,9 @@ namespace kinetra {
 ktEdgeDef::ktEdgeDef() { type = edgeShape; }
 
 ktEdge::ktEdge(const ktVec2& start, const ktVec2& end, const ktEdgeDef& def)
-    : ktShape(def), vertex1(start), vertex2(end) {
+    : ktShape(def),
+      vertex1(start),
+      vertex2(end) {
     type = edgeShape;
     direction = end - start;
     length = direction.normalize();

@@ -14,8 +14,8 @@ class ktEdgeDef : public ktShapeDef {
 public:
     ktEdgeDef();
 
-    std::vector<ktVec2> vertices;  // the chain's points in body coordinates
-    bool isLoop = true;            // the last point connects back to the first
+    std::vector<ktVec2> vertices; // the chain's points in body coordinates
+    bool isLoop = true;           // the last point connects back to the first
 };
 
 class ktEdge : public ktShape {
@@ -58,8 +58,8 @@ public:
     ktVec2 vertex1, vertex2;
     ktVec2 coreVertex1, coreVertex2;
     float length = 0.0f;
-    ktVec2 normal;     // (direction.y, -direction.x): right of the direction of travel
-    ktVec2 direction;  // unit vector from vertex1 to vertex2
+    ktVec2 normal;    // (direction.y, -direction.x): right of the direction of travel
+    ktVec2 direction; // unit vector from vertex1 to vertex2
     ktVec2 corner1Dir, corner2Dir;
     bool corner1Convex = false, corner2Convex = false;
     // The chain's links (the body's shape list runs through ktShape::next).

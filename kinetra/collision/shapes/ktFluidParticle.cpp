@@ -3,7 +3,10 @@
 namespace kinetra {
 
 ktFluidParticle::ktFluidParticle(const ktVec2& at, float m, float r, const ktShapeDef& def)
-    : ktShape(def), position(at), previousPosition(at), radius(r) {
+    : ktShape(def),
+      position(at),
+      previousPosition(at),
+      radius(r) {
     type = fluidParticleShape;
     setMass(m);
 }

@@ -24,8 +24,7 @@ public:
     ktFluidParticle(const ktVec2& position, float mass, float radius, const ktShapeDef& def = ktShapeDef());
 
     bool containsPoint(const ktTransform&, const ktVec2&) const override { return false; }
-    ktSegmentCollide intersectSegment(const ktTransform&, float&, ktVec2&, const ktSegment&,
-                                      float) const override {
+    ktSegmentCollide intersectSegment(const ktTransform&, float&, ktVec2&, const ktSegment&, float) const override {
         return segmentMiss;
     }
     // The square around the position; the transforms are ignored.

@@ -34,7 +34,9 @@ void ktPolyDef::makeOrientedBox(float hx, float hy, const ktVec2& center, float 
 }
 
 ktPolygon::ktPolygon(const ktPolyDef& def)
-    : ktShape(def), vertices(def.vertices), vertexCount(static_cast<int32_t>(def.vertices.size())) {
+    : ktShape(def),
+      vertices(def.vertices),
+      vertexCount(static_cast<int32_t>(def.vertices.size())) {
     type = polygonShape;
     // Fewer than three vertices cannot enclose anything; two fail the edge
     // angle test below, and none or one are refused the same way.

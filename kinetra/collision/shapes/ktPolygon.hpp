@@ -16,7 +16,7 @@ public:
     // The same box rotated by angle and centred on center.
     virtual void makeOrientedBox(float hx, float hy, const ktVec2& center, float angle);
 
-    std::vector<ktVec2> vertices;  // body coordinates, counter-clockwise
+    std::vector<ktVec2> vertices; // body coordinates, counter-clockwise
 };
 
 // A box in body coordinates: axes R, centre and half sizes.

@@ -17,7 +17,7 @@ class ktBody;
 
 // Result of a segment test.
 enum ktSegmentCollide : int32_t {
-    segmentStartsInside = -1,  // the segment starts inside; no point or normal
+    segmentStartsInside = -1, // the segment starts inside; no point or normal
     segmentMiss = 0,
     segmentHit = 1,
 };
@@ -80,8 +80,7 @@ public:
     // Moves the proxy to the box swept between the two transforms; false
     // (proxy left where it was) when the shape has no proxy or the box lies
     // outside the world box.
-    virtual bool synchronize(ktBroadPhase* broadPhase, const ktTransform& transform1,
-                             const ktTransform& transform2);
+    virtual bool synchronize(ktBroadPhase* broadPhase, const ktTransform& transform1, const ktTransform& transform2);
     // Replaces an existing proxy by a new one at the transform's box, which
     // ends all its pairs; a shape without a proxy stays without one.
     virtual void recreateProxy(ktBroadPhase* broadPhase, const ktTransform& transform);

@@ -16,7 +16,7 @@ class ktContact;
 
 // The node through which a contact hangs in a body's contact list.
 struct ktContactEdge {
-    ktBody* other = nullptr;      // the other body of the contact
+    ktBody* other = nullptr; // the other body of the contact
     ktContact* contact = nullptr;
     ktContactEdge* prev = nullptr;
     ktContactEdge* next = nullptr;
@@ -25,10 +25,10 @@ struct ktContactEdge {
 class ktContact {
 public:
     enum : uint32_t {
-        nonSolidFlag = 0x1,  // a shape is a sensor
-        slowFlag = 0x2,      // left to the discrete step by the time-of-impact pass
-        islandFlag = 0x4,    // placed in the island being built
-        toiFlag = 0x8,       // toi holds a valid value
+        nonSolidFlag = 0x1, // a shape is a sensor
+        slowFlag = 0x2,     // left to the discrete step by the time-of-impact pass
+        islandFlag = 0x4,   // placed in the island being built
+        toiFlag = 0x8,      // toi holds a valid value
     };
 
     ktContact(ktShape* shape1, ktShape* shape2);
@@ -60,9 +60,9 @@ public:
     uint32_t flags = 0;
     ktContact* prev = nullptr;
     ktContact* next = nullptr;
-    ktContactEdge node1;  // in body1's list; other = body2
-    ktContactEdge node2;  // in body2's list; other = body1
-    uint32_t key = 0;     // unique among live contacts
+    ktContactEdge node1; // in body1's list; other = body2
+    ktContactEdge node2; // in body2's list; other = body1
+    uint32_t key = 0;    // unique among live contacts
     int32_t manifoldCount = 0;
     ktShape* shape1 = nullptr;
     ktShape* shape2 = nullptr;

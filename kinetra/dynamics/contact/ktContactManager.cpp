@@ -33,8 +33,7 @@ void unlinkEdge(ktContactEdge& node, ktBody* body) {
 
 } // namespace
 
-ktContactManager::ktContactManager(ktWorld* world_)
-    : world(world_), factory(std::make_unique<ktContactFactory>()) {}
+ktContactManager::ktContactManager(ktWorld* world_) : world(world_), factory(std::make_unique<ktContactFactory>()) {}
 
 ktContactManager::~ktContactManager() = default;
 
@@ -119,8 +118,8 @@ void ktContactManager::destroy(ktContact* c) {
         for (int32_t i = 0; i < m.pointCount; ++i) {
             const ktManifoldPoint& mp = m.points[i];
             cp.position = body1->getWorldPoint(mp.localPoint1);
-            cp.velocity = body2->getVelocityAtLocalPoint(mp.localPoint2) -
-                          body1->getVelocityAtLocalPoint(mp.localPoint1);
+            cp.velocity =
+                body2->getVelocityAtLocalPoint(mp.localPoint2) - body1->getVelocityAtLocalPoint(mp.localPoint1);
             cp.normal = m.normal;
             cp.separation = mp.separation;
             cp.id = mp.id;

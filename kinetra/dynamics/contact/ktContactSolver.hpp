@@ -20,8 +20,8 @@ inline constexpr float bounceThreshold = 1.0f;
 inline constexpr float maxBlockCondition = 100.0f;
 
 struct ktConstraintPoint {
-    ktVec2 anchor1, anchor2;   // manifold point in body1 and body2 coordinates
-    ktVec2 arm1, arm2;         // centre of mass to point, world orientation
+    ktVec2 anchor1, anchor2; // manifold point in body1 and body2 coordinates
+    ktVec2 arm1, arm2;       // centre of mass to point, world orientation
     float normalImpulse = 0.0f;
     float tangentImpulse = 0.0f;
     float normalMass = 0.0f;
@@ -46,7 +46,7 @@ struct ktContactConstraint {
     float friction = 0.0f;
     float restitution = 0.0f;
     int32_t pointCount = 0;
-    ktVec2 tangent;  // (normal.y, -normal.x)
+    ktVec2 tangent; // (normal.y, -normal.x)
     // The bodies' inverse masses and inertias, read once per island.
     float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
 };

@@ -50,8 +50,7 @@ void ktSPHSimulation::applyPairForces() {
             ktVec2 g = spiky.gradient(r) * ((p->pressure + q->pressure) * q->mass / (2.0f * q->density));
             p->force -= g;
             q->force += g;
-            ktVec2 u = (q->velocity - p->velocity) *
-                       (viscosityKernel.laplacian(r) * q->mass * viscosity / q->density);
+            ktVec2 u = (q->velocity - p->velocity) * (viscosityKernel.laplacian(r) * q->mass * viscosity / q->density);
             p->force += u;
             q->force -= u;
         }

@@ -5,7 +5,11 @@
 namespace kinetra {
 
 ktAttractor::ktAttractor(ktBody* b, const ktVec2& c, float s, float minR, float maxR)
-    : ktForceGenerator(b), centre(c), strength(s), minRadius(minR), maxRadius(maxR) {
+    : ktForceGenerator(b),
+      centre(c),
+      strength(s),
+      minRadius(minR),
+      maxRadius(maxR) {
     if (body) body->forceGenerator = this;
 }
 

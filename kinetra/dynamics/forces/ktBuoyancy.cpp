@@ -21,9 +21,13 @@ enum { boxRight, boxLeft, boxTop, boxBottom };
 
 } // namespace
 
-ktBuoyancy::ktBuoyancy(ktBody* b, float d, float linear, float angular, const ktVec2& v, const ktVec2& n,
-                       float surface)
-    : ktForceGenerator(b), density(d), linearDrag(linear), angularDrag(angular), velocity(v), normal(n),
+ktBuoyancy::ktBuoyancy(ktBody* b, float d, float linear, float angular, const ktVec2& v, const ktVec2& n, float surface)
+    : ktForceGenerator(b),
+      density(d),
+      linearDrag(linear),
+      angularDrag(angular),
+      velocity(v),
+      normal(n),
       offset(surface) {}
 
 ktVec2 ktBuoyancy::crossing(const ktVec2& a, const ktVec2& b) const {

@@ -5,7 +5,9 @@
 namespace kinetra {
 
 ktDrag::ktDrag(ktBody* b, float linear, float quadratic)
-    : ktForceGenerator(b), linearCoefficient(linear), quadraticCoefficient(quadratic) {}
+    : ktForceGenerator(b),
+      linearCoefficient(linear),
+      quadraticCoefficient(quadratic) {}
 
 void ktDrag::update() {
     ktVec2 v = body->linearVelocity;

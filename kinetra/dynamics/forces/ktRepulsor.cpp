@@ -7,7 +7,11 @@
 namespace kinetra {
 
 ktRepulsor::ktRepulsor(ktBody* b, const ktVec2& c, float s, float minR, float maxR)
-    : ktForceGenerator(b), centre(c), strength(s), minRadius(minR), maxRadius(maxR) {}
+    : ktForceGenerator(b),
+      centre(c),
+      strength(s),
+      minRadius(minR),
+      maxRadius(maxR) {}
 
 void ktRepulsor::update() {
     // The centre is nudged by (1e-7, 1e-7) in double precision, so a body

@@ -6,7 +6,12 @@
 namespace kinetra {
 
 ktSpring1::ktSpring1(ktBody* b, const ktVec2& a, const ktVec2& point, float rest, float k, float c)
-    : ktForceGenerator(b), anchor(a), connectionPoint(point), restLength(rest), stiffness(k), damping(c) {}
+    : ktForceGenerator(b),
+      anchor(a),
+      connectionPoint(point),
+      restLength(rest),
+      stiffness(k),
+      damping(c) {}
 
 void ktSpring1::apply(bool bungee) {
     ktVec2 r = mul(body->transform.R, connectionPoint);

@@ -5,8 +5,7 @@
 
 namespace kinetra {
 
-ktSpring2::ktSpring2(ktBody* b, const ktVec2& point1, ktBody* other, const ktVec2& point2, float rest, float k,
-                     float c)
+ktSpring2::ktSpring2(ktBody* b, const ktVec2& point1, ktBody* other, const ktVec2& point2, float rest, float k, float c)
     : ktForceGenerator(b),
       connectionPoint1(point1),
       connectionPoint2(point2),

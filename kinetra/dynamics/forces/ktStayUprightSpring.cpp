@@ -7,7 +7,9 @@
 namespace kinetra {
 
 ktStayUprightSpring::ktStayUprightSpring(ktBody* b, const ktVec2& up, float k, float c)
-    : ktForceGenerator(b), stiffness(k), damping(c) {
+    : ktForceGenerator(b),
+      stiffness(k),
+      damping(c) {
     setUpDirection(up);
 }
 

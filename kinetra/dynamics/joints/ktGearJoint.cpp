@@ -30,7 +30,10 @@ ktJoint* ktGearJointDef::build() const {
 }
 
 ktGearJoint::ktGearJoint(const ktGearJointDef& def)
-    : ktJoint(def), ground1(def.joint1->getBody1()), ground2(def.joint2->getBody1()), ratio(def.ratio) {
+    : ktJoint(def),
+      ground1(def.joint1->getBody1()),
+      ground2(def.joint2->getBody1()),
+      ratio(def.ratio) {
     body1 = def.joint1->getBody2();
     body2 = def.joint2->getBody2();
 

@@ -56,8 +56,7 @@ inline float axialSpeed(const ktBody& body1, const ktBody& body2, ktVec2 localAn
     const ktVec2 d = (body2.sweep.c + r2) - (body1.sweep.c + r1);
     const ktVec2 ax = body1.getWorldVector(localAxis1);
     const float w1 = body1.angularVelocity, w2 = body2.angularVelocity;
-    return dot(d, cross(w1, ax)) +
-           dot(ax, body2.linearVelocity + cross(w2, r2) - body1.linearVelocity - cross(w1, r1));
+    return dot(d, cross(w1, ax)) + dot(ax, body2.linearVelocity + cross(w2, r2) - body1.linearVelocity - cross(w1, r1));
 }
 
 // Adds increment to an accumulated motor impulse kept within +-bound and

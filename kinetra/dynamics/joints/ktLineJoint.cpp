@@ -38,9 +38,7 @@ float ktLineJoint::getJointTranslation() const {
     return axialTranslation(*body1, *body2, localAnchor1, localAnchor2, localXAxis1);
 }
 
-float ktLineJoint::getJointSpeed() const {
-    return axialSpeed(*body1, *body2, localAnchor1, localAnchor2, localXAxis1);
-}
+float ktLineJoint::getJointSpeed() const { return axialSpeed(*body1, *body2, localAnchor1, localAnchor2, localXAxis1); }
 
 void ktLineJoint::enableLimit(bool flag) {
     wakeBoth(body1, body2);
@@ -106,8 +104,7 @@ void ktLineJoint::prepareVelocitySolve(ktTimeStep step) {
     K = blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2);
 
     if (limitEnabled) {
-        updateLimitState(limitState, impulse.y, dot(axis, d), lowerTranslation, upperTranslation,
-                         2.0f * linearSlop);
+        updateLimitState(limitState, impulse.y, dot(axis, d), lowerTranslation, upperTranslation, 2.0f * linearSlop);
     } else {
         // A disabled limit holds nothing, so it keeps no impulse to warm-start with.
         impulse.y = 0.0f;
@@ -141,8 +138,7 @@ void ktLineJoint::solveVelocities(ktTimeStep step) {
     // Equal limits hold the coordinate fixed; a disabled limit holds nothing.
     if (motorEnabled && !(limitEnabled && limitState == equalLimits)) {
         const float cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
-        const float delta =
-            accumulateClamped(motorImpulse, motorMass * (motorSpeed - cdot), step.dt * maxMotorForce);
+        const float delta = accumulateClamped(motorImpulse, motorMass * (motorSpeed - cdot), step.dt * maxMotorForce);
         const ktVec2 P = delta * axis;
         v1 -= m1 * P;
         w1 -= i1 * delta * a1;
@@ -156,8 +152,10 @@ void ktLineJoint::solveVelocities(ktTimeStep step) {
         const float cdot2 = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
         const ktVec2 f1 = impulse;
         impulse += solve22(K, ktVec2(-cdot1, -cdot2));
-        if (limitState == atLowerLimit) impulse.y = ktMax(impulse.y, 0.0f);
-        else if (limitState == atUpperLimit) impulse.y = ktMin(impulse.y, 0.0f);
+        if (limitState == atLowerLimit)
+            impulse.y = ktMax(impulse.y, 0.0f);
+        else if (limitState == atUpperLimit)
+            impulse.y = ktMin(impulse.y, 0.0f);
         // Re-solve the perpendicular row with the clamped limit impulse.
         impulse.x = (-cdot1 - (impulse.y - f1.y) * K.col2.x) / K.col1.x + f1.x;
         df = impulse - f1;

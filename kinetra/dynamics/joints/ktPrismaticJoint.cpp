@@ -124,8 +124,7 @@ void ktPrismaticJoint::prepareVelocitySolve(ktTimeStep step) {
     K = blockMatrix(m1, i1, m2, i2, s1, s2, a1, a2);
 
     if (limitEnabled) {
-        updateLimitState(limitState, impulse.z, dot(axis, d), lowerTranslation, upperTranslation,
-                         2.0f * linearSlop);
+        updateLimitState(limitState, impulse.z, dot(axis, d), lowerTranslation, upperTranslation, 2.0f * linearSlop);
     } else {
         // A disabled limit holds nothing, so it keeps no impulse to warm-start with.
         impulse.z = 0.0f;
@@ -161,8 +160,7 @@ void ktPrismaticJoint::solveVelocities(ktTimeStep step) {
     // Equal limits hold the coordinate fixed; a disabled limit holds nothing.
     if (motorEnabled && !(limitEnabled && limitState == equalLimits)) {
         const float cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
-        const float delta =
-            accumulateClamped(motorImpulse, motorMass * (motorSpeed - cdot), step.dt * maxMotorForce);
+        const float delta = accumulateClamped(motorImpulse, motorMass * (motorSpeed - cdot), step.dt * maxMotorForce);
         const ktVec2 P = delta * axis;
         v1 -= m1 * P;
         w1 -= i1 * delta * a1;
@@ -179,8 +177,10 @@ void ktPrismaticJoint::solveVelocities(ktTimeStep step) {
         impulse.x += f.x;
         impulse.y += f.y;
         impulse.z += f.z;
-        if (limitState == atLowerLimit) impulse.z = ktMax(impulse.z, 0.0f);
-        else if (limitState == atUpperLimit) impulse.z = ktMin(impulse.z, 0.0f);
+        if (limitState == atLowerLimit)
+            impulse.z = ktMax(impulse.z, 0.0f);
+        else if (limitState == atUpperLimit)
+            impulse.z = ktMin(impulse.z, 0.0f);
         // Re-solve the perpendicular and angular rows with the clamped limit impulse.
         const ktVec2 b = -cdot1 - (impulse.z - f1.z) * ktVec2(K.col3.x, K.col3.y);
         const ktVec2 f2 = solve22(K, b);

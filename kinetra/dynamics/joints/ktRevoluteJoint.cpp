@@ -35,9 +35,7 @@ ktRevoluteJoint::~ktRevoluteJoint() {
 ktVec2 ktRevoluteJoint::getWorldAnchor1() const { return body1->getWorldPoint(localAnchor1); }
 ktVec2 ktRevoluteJoint::getWorldAnchor2() const { return body2->getWorldPoint(localAnchor2); }
 
-ktVec2 ktRevoluteJoint::getReactionForce(float inverseDt) const {
-    return inverseDt * ktVec2(impulse.x, impulse.y);
-}
+ktVec2 ktRevoluteJoint::getReactionForce(float inverseDt) const { return inverseDt * ktVec2(impulse.x, impulse.y); }
 
 float ktRevoluteJoint::getReactionTorque(float inverseDt) const { return inverseDt * impulse.z; }
 

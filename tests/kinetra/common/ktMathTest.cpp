@@ -131,8 +131,8 @@ TEST(ktSweepTest, AdvanceMovesTheStartOnlyForward) {
 TEST(ktAABBTest, ValidityNeedsFiniteOrderedCorners) {
     EXPECT_TRUE(ktAABB({0, 0}, {1, 1}).isValid());
     EXPECT_TRUE(ktAABB({1, 1}, {1, 1}).isValid());
-    for (const ktAABB& b : {ktAABB({2, 0}, {1, 1}), ktAABB({0, 0}, {1, kNaN}), ktAABB({-kInf, 0}, {1, 1}),
-                            ktAABB({0, 0}, {kInf, 1})}) {
+    for (const ktAABB& b :
+         {ktAABB({2, 0}, {1, 1}), ktAABB({0, 0}, {1, kNaN}), ktAABB({-kInf, 0}, {1, 1}), ktAABB({0, 0}, {kInf, 1})}) {
         EXPECT_FALSE(b.isValid());
     }
 }

@@ -78,15 +78,15 @@ TEST(ktIsland, SleepNeedsEveryBodyRestedAndAllowed) {
         bool sleepAllowed;
         bool asleep;
     };
-    for (Case c : {Case{0.0f, true, true}, Case{0.0111f, true, true}, Case{0.0112f, true, false},
-                   Case{0.0f, false, false}}) {
+    for (Case c :
+         {Case{0.0f, true, true}, Case{0.0111f, true, true}, Case{0.0112f, true, false}, Case{0.0f, false, false}}) {
         auto world = test::makeWorld(ktVec2());
         ktBody* ground = world->getGroundBody();
         ktBody* a = test::addCircle(*world, ktVec2(), 0.5f);
         ktBodyDef def;
         def.allowSleep = c.sleepAllowed;
         ktBody* b = test::addCircle(*world, ktVec2(3.0f, 0.0f), 0.5f, 1.0f, 0.6f, 0.0f, def);
-        const float dt = 0.125f;  // four steps make exactly timeToSleep
+        const float dt = 0.125f; // four steps make exactly timeToSleep
         for (int i = 0; i < 3; ++i) {
             b->angularVelocity = c.spin;
             solveAlone({a, b, ground}, makeStep(dt), ktVec2(), true);

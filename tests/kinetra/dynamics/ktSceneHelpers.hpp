@@ -20,8 +20,8 @@ inline std::unique_ptr<ktWorld> makeWorld(ktVec2 gravity = ktVec2(0.0f, -10.0f),
 }
 
 // A body with one box (density 0 makes it static).
-inline ktBody* addBox(ktWorld& world, ktVec2 position, float hx, float hy, float density = 1.0f,
-                      float friction = 0.6f, float restitution = 0.0f, ktBodyDef def = ktBodyDef()) {
+inline ktBody* addBox(ktWorld& world, ktVec2 position, float hx, float hy, float density = 1.0f, float friction = 0.6f,
+                      float restitution = 0.0f, ktBodyDef def = ktBodyDef()) {
     def.position = position;
     ktBody* body = world.createBody(def);
     ktPolyDef shape(density, {});
@@ -33,8 +33,8 @@ inline ktBody* addBox(ktWorld& world, ktVec2 position, float hx, float hy, float
     return body;
 }
 
-inline ktBody* addCircle(ktWorld& world, ktVec2 position, float radius, float density = 1.0f,
-                         float friction = 0.6f, float restitution = 0.0f, ktBodyDef def = ktBodyDef()) {
+inline ktBody* addCircle(ktWorld& world, ktVec2 position, float radius, float density = 1.0f, float friction = 0.6f,
+                         float restitution = 0.0f, ktBodyDef def = ktBodyDef()) {
     def.position = position;
     ktBody* body = world.createBody(def);
     ktCircleDef shape(density, radius);

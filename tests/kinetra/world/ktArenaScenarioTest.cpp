@@ -22,10 +22,14 @@ public:
     void onOutOfBounds(ktBody* body) override {
         ++wraps;
         ktVec2 c = body->getWorldCenter();
-        if (c.x > arenaHalfWidth) c.x -= 2.0f * arenaHalfWidth - 10.0f;
-        else if (c.x < -arenaHalfWidth) c.x += 2.0f * arenaHalfWidth - 10.0f;
-        if (c.y > arenaHalfHeight) c.y -= 2.0f * arenaHalfHeight - 10.0f;
-        else if (c.y < -arenaHalfHeight) c.y += 2.0f * arenaHalfHeight - 10.0f;
+        if (c.x > arenaHalfWidth)
+            c.x -= 2.0f * arenaHalfWidth - 10.0f;
+        else if (c.x < -arenaHalfWidth)
+            c.x += 2.0f * arenaHalfWidth - 10.0f;
+        if (c.y > arenaHalfHeight)
+            c.y -= 2.0f * arenaHalfHeight - 10.0f;
+        else if (c.y < -arenaHalfHeight)
+            c.y += 2.0f * arenaHalfHeight - 10.0f;
         body->setWorldCenter(c);
     }
     int wraps = 0;
@@ -43,8 +47,9 @@ ktBody* addShip(ktWorld& world, ktVec2 at) {
 }
 
 struct Arena {
-    Arena() : world(ktAABB(ktVec2(-arenaHalfWidth, -arenaHalfHeight), ktVec2(arenaHalfWidth, arenaHalfHeight)),
-                    ktVec2(), false) {
+    Arena()
+        : world(ktAABB(ktVec2(-arenaHalfWidth, -arenaHalfHeight), ktVec2(arenaHalfWidth, arenaHalfHeight)), ktVec2(),
+                false) {
         world.setBoundaryListener(&wrap);
         world.setContactListener(&contacts);
         planet = world.createBody(ktBodyDef(ktVec2(), 0.0f));

@@ -175,7 +175,8 @@ TEST(ktWorldScenario, TimeOfImpactIslandStaysWithinItsRoom) {
     ktBodyDef def;
     def.isBullet = true;
     std::vector<ktBody*> row;
-    for (int i = 0; i < 40; ++i) row.push_back(addBox(*world, ktVec2(i * 0.99f, 0.5f), 0.5f, 0.5f, 1.0f, 0.6f, 0.0f, def));
+    for (int i = 0; i < 40; ++i)
+        row.push_back(addBox(*world, ktVec2(i * 0.99f, 0.5f), 0.5f, 0.5f, 1.0f, 0.6f, 0.0f, def));
     // Chained by joints too: more than 32 joints reach the same impact.
     for (int i = 0; i + 1 < 40; ++i) {
         test::ktTestJointDef joint;
@@ -273,9 +274,9 @@ TEST(ktWorldScenario, StepRunsContactsGeneratorsIslandsThenProxyMoves) {
     world->addForceGenerator(new LoggingGenerator(box, log));
     ktBodyDef def;
     def.allowFreeze = false;
-    addCircle(*world, ktVec2(30.0f, 0.0f), 0.5f, 1.0f, 0.6f, 0.0f, def);  // outside the box from the start
+    addCircle(*world, ktVec2(30.0f, 0.0f), 0.5f, 1.0f, 0.6f, 0.0f, def); // outside the box from the start
 
-    run(*world, 1);  // the new contact reports from the next step on
+    run(*world, 1); // the new contact reports from the next step on
     log.entries.clear();
     run(*world, 1);
     EXPECT_EQ(log.entries, (std::vector<std::string>{"contact", "generator", "result", "boundary"}));

@@ -184,7 +184,7 @@ TEST(ktWorld, RaycastReportsWhatTheSegmentHitsNearestFirst) {
     auto world = makeWorld(ktVec2());
     ktBody* near = addCircle(*world, ktVec2(2.0f, 0.0f), 0.5f, 0.0f);
     ktBody* far = addBox(*world, ktVec2(6.0f, 0.0f), 0.5f, 0.5f, 0.0f);
-    addCircle(*world, ktVec2(4.0f, 5.0f), 0.5f, 0.0f);  // off the segment
+    addCircle(*world, ktVec2(4.0f, 5.0f), 0.5f, 0.0f); // off the segment
 
     ktSegment segment{ktVec2(0.0f, 0.0f), ktVec2(10.0f, 0.0f)};
     ktShape* found[4] = {};
@@ -260,7 +260,7 @@ TEST(ktWorld, DestroyBodyRemovesEveryGeneratorActingOnIt) {
     auto* spring = new ktSpring2(b, ktVec2(), a, ktVec2(), 1.0f, 1.0f, 0.1f);
     auto* keep = new ktAttractor(b, ktVec2(10, 0), 1.0f, 0.0f, 20.0f);
     world->addForceGenerator(pull);
-    world->addForceGenerator(pull);  // registered twice
+    world->addForceGenerator(pull); // registered twice
     world->addForceGenerator(spring);
     world->addForceGenerator(keep);
     ASSERT_EQ(world->getForceGenerators().size(), 4u);
@@ -274,7 +274,7 @@ TEST(ktWorld, DestroyBodyRemovesEveryGeneratorActingOnIt) {
     EXPECT_TRUE(world->removeForceGenerator(keep));
     EXPECT_FALSE(world->removeForceGenerator(keep));
     EXPECT_EQ(b->forceGenerator, nullptr);
-    delete keep;  // handed back to the caller
+    delete keep; // handed back to the caller
 }
 
 } // namespace
@@ -306,7 +306,7 @@ TEST(ktWorld, RefusedProxyLeavesBodiesAndFluidAsTheyWere) {
     EXPECT_THROW(body->createShape(ktCircleDef(1.0f, 0.5f)), zq::core::Exception);
     EXPECT_EQ(body->getShapeCount(), 0);
     auto refused = std::make_unique<ktFluidParticle>(ktVec2(175.0f, 175.0f), 1.0f, 0.1f);
-    EXPECT_THROW(world->addFluidParticle(refused.get()), zq::core::Exception);  // stays the caller's
+    EXPECT_THROW(world->addFluidParticle(refused.get()), zq::core::Exception); // stays the caller's
     EXPECT_EQ(world->getFluidParticles().size(), static_cast<size_t>(maxProxies));
     run(*world, 1);
 }

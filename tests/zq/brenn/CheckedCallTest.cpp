@@ -29,8 +29,8 @@ namespace {
 // What the fakes saw, and the codes the fake glGetError hands out.
 std::vector<std::string> calls;
 std::deque<GLenum> pendingErrors;
-const std::map<GLenum, std::string> gluTexts = {
-    {GL_INVALID_ENUM, "invalid enumerant"}, {GL_STACK_UNDERFLOW, "stack underflow"}};
+const std::map<GLenum, std::string> gluTexts = {{GL_INVALID_ENUM, "invalid enumerant"},
+                                                {GL_STACK_UNDERFLOW, "stack underflow"}};
 
 void record(const std::string& call) { calls.push_back(call); }
 
@@ -72,44 +72,68 @@ protected:
     // A deque never moves its guards, so none restores its slot early.
     std::deque<SlotGuard> guards = [] {
         std::deque<SlotGuard> g;
-        g.emplace_back(glGetError, +[]() -> GLenum {
-            record("GetError");
-            if (pendingErrors.empty())
-                return GL_NO_ERROR;
-            GLenum code = pendingErrors.front();
-            pendingErrors.pop_front();
-            return code;
-        });
-        g.emplace_back(gluErrorString, +[](GLenum code) -> const GLubyte* {
-            auto it = gluTexts.find(code);
-            return it == gluTexts.end() ? nullptr : reinterpret_cast<const GLubyte*>(it->second.c_str());
-        });
-        g.emplace_back(glEnable, +[](GLenum cap) { record("Enable(" + std::to_string(cap) + ")"); });
-        g.emplace_back(glDisable, +[](GLenum cap) { record("Disable(" + std::to_string(cap) + ")"); });
-        g.emplace_back(glBegin, +[](GLenum mode) { record("Begin(" + std::to_string(mode) + ")"); });
-        g.emplace_back(glEnd, +[] { record("End"); });
-        g.emplace_back(glVertex2f, +[](GLfloat, GLfloat) { record("Vertex2f"); });
-        g.emplace_back(glPushMatrix, +[] { record("PushMatrix"); });
-        g.emplace_back(glPopMatrix, +[] { record("PopMatrix"); });
-        g.emplace_back(glDrawArrays, +[](GLenum, GLint, GLsizei) {});
-        g.emplace_back(glColor4f, +[](GLfloat, GLfloat, GLfloat, GLfloat) {});
-        g.emplace_back(glVertex2fv, +[](const GLfloat*) {});
-        g.emplace_back(glColorMask, +[](GLboolean, GLboolean, GLboolean, GLboolean) {});
-        g.emplace_back(glNormal3b, +[](GLbyte, GLbyte, GLbyte) {});
-        g.emplace_back(glIndexub, +[](GLubyte) {});
-        g.emplace_back(glLineStipple, +[](GLint, GLushort) {});
-        g.emplace_back(glClear, +[](GLbitfield) {});
-        g.emplace_back(glRotated, +[](GLdouble, GLdouble, GLdouble, GLdouble) {});
-        g.emplace_back(glTexImage2D,
-                       +[](GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*) {});
-        g.emplace_back(gluOrtho2D, +[](GLdouble, GLdouble, GLdouble, GLdouble) {});
-        g.emplace_back(gluQuadricTexture, +[](GLUquadric*, GLboolean) {});
-        g.emplace_back(glIsEnabled, +[](GLenum) -> GLboolean { return 1; });
-        g.emplace_back(glGenLists, +[](GLsizei) -> GLuint { return 7; });
-        g.emplace_back(glGetString, +[](GLenum) -> const GLubyte* { return reinterpret_cast<const GLubyte*>("v"); });
-        g.emplace_back(gluBuild2DMipmaps,
-                       +[](GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) -> GLint { return 100901; });
-        g.emplace_back(gluNewQuadric, +[]() -> GLUquadric* { return reinterpret_cast<GLUquadric*>(0xabc0); });
+        g.emplace_back(
+            glGetError, +[]() -> GLenum {
+                record("GetError");
+                if (pendingErrors.empty()) return GL_NO_ERROR;
+                GLenum code = pendingErrors.front();
+                pendingErrors.pop_front();
+                return code;
+            });
+        g.emplace_back(
+            gluErrorString, +[](GLenum code) -> const GLubyte* {
+                auto it = gluTexts.find(code);
+                return it == gluTexts.end() ? nullptr : reinterpret_cast<const GLubyte*>(it->second.c_str());
+            });
+        g.emplace_back(
+            glEnable, +[](GLenum cap) { record("Enable(" + std::to_string(cap) + ")"); });
+        g.emplace_back(
+            glDisable, +[](GLenum cap) { record("Disable(" + std::to_string(cap) + ")"); });
+        g.emplace_back(
+            glBegin, +[](GLenum mode) { record("Begin(" + std::to_string(mode) + ")"); });
+        g.emplace_back(
+            glEnd, +[] { record("End"); });
+        g.emplace_back(
+            glVertex2f, +[](GLfloat, GLfloat) { record("Vertex2f"); });
+        g.emplace_back(
+            glPushMatrix, +[] { record("PushMatrix"); });
+        g.emplace_back(
+            glPopMatrix, +[] { record("PopMatrix"); });
+        g.emplace_back(
+            glDrawArrays, +[](GLenum, GLint, GLsizei) {});
+        g.emplace_back(
+            glColor4f, +[](GLfloat, GLfloat, GLfloat, GLfloat) {});
+        g.emplace_back(
+            glVertex2fv, +[](const GLfloat*) {});
+        g.emplace_back(
+            glColorMask, +[](GLboolean, GLboolean, GLboolean, GLboolean) {});
+        g.emplace_back(
+            glNormal3b, +[](GLbyte, GLbyte, GLbyte) {});
+        g.emplace_back(
+            glIndexub, +[](GLubyte) {});
+        g.emplace_back(
+            glLineStipple, +[](GLint, GLushort) {});
+        g.emplace_back(
+            glClear, +[](GLbitfield) {});
+        g.emplace_back(
+            glRotated, +[](GLdouble, GLdouble, GLdouble, GLdouble) {});
+        g.emplace_back(
+            glTexImage2D, +[](GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*) {});
+        g.emplace_back(
+            gluOrtho2D, +[](GLdouble, GLdouble, GLdouble, GLdouble) {});
+        g.emplace_back(
+            gluQuadricTexture, +[](GLUquadric*, GLboolean) {});
+        g.emplace_back(
+            glIsEnabled, +[](GLenum) -> GLboolean { return 1; });
+        g.emplace_back(
+            glGenLists, +[](GLsizei) -> GLuint { return 7; });
+        g.emplace_back(
+            glGetString, +[](GLenum) -> const GLubyte* { return reinterpret_cast<const GLubyte*>("v"); });
+        g.emplace_back(
+            gluBuild2DMipmaps,
+            +[](GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) -> GLint { return 100901; });
+        g.emplace_back(
+            gluNewQuadric, +[]() -> GLUquadric* { return reinterpret_cast<GLUquadric*>(0xabc0); });
         return g;
     }();
     GL gl = makeGL(std::make_shared<GLHandle>());
@@ -143,7 +167,8 @@ TEST_F(FakeGL, FailedCallNamesTheErrorTheCallAndEveryArgumentByType) {
          "OpenGL error \"code 0x501\" in Clear(16640)"},
         {GL_INVALID_VALUE, [](const GL& g) { g.Rotated(1e10, 0, 0, 1e-10); },
          "OpenGL error \"code 0x501\" in Rotated(1.00e+10, 0.00, 0.00, 0.00)"},
-        {GL_INVALID_ENUM, [](const GL& g) { g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr); },
+        {GL_INVALID_ENUM,
+         [](const GL& g) { g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr); },
          "OpenGL error \"invalid enumerant\" in TexImage2D(3553, 0, 6408, 64, 32, 0, 6408, 5121, 0)"},
         {GL_INVALID_VALUE, [](const GL& g) { g.gluOrtho2D(0, 640, 480, 0); },
          "OpenGL error \"code 0x501\" in gluOrtho2D(0.00, 640.00, 480.00, 0.00)"},
@@ -264,8 +289,8 @@ TEST_F(FakeGL, GLStateSwitchesInListOrderAndBackInTheSameOrder) {
 
     calls.clear();
     EXPECT_THROW(withGLState(list, [] { throw std::runtime_error("block"); }), std::runtime_error);
-    EXPECT_EQ(calls, (std::vector<std::string>{"Enable(3042)", "GetError", "Disable(2929)", "GetError",
-                                               "Disable(3042)", "GetError", "Enable(2929)", "GetError"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Enable(3042)", "GetError", "Disable(2929)", "GetError", "Disable(3042)",
+                                               "GetError", "Enable(2929)", "GetError"}));
 
     calls.clear();
     int runs = 0;
@@ -292,8 +317,7 @@ TEST_F(FakeGL, GLStateSetUpFailureStopsBeforeTheBlock) {
 
 TEST_F(FakeGL, GLStateListHoldsSixteenEntries) {
     GLStateList list(gl);
-    for (GLenum cap = 0; cap < 16; ++cap)
-        list.add(cap, true);
+    for (GLenum cap = 0; cap < 16; ++cap) list.add(cap, true);
     EXPECT_EQ(list.count, 16);
     EXPECT_EQ(messageOf([&] { list.add(16, true); }), "A GL state list holds at most 16 entries");
     EXPECT_EQ(list.count, 16);

@@ -110,8 +110,7 @@ TEST_F(Extensions, PixelFormatSupportFollowsTheStringAndAllThreeFunctions) {
         SCOPED_TRACE(c.text ? c.text : "(no string)");
         extensionsString = c.text;
         std::map<std::string, void*> saved = procs;
-        if (c.missingProc)
-            procs.erase(c.missingProc);
+        if (c.missingProc) procs.erase(c.missingProc);
         GL fresh = makeGL(std::make_shared<GLHandle>());
         EXPECT_EQ(ext::checkPixelFormatExtension(fresh), c.supported);
         EXPECT_EQ(fresh.handle->extensionEntryPoints[338], c.stored);

@@ -26,12 +26,13 @@ public:
 
     // Whether another thread can take the lock right now.
     bool lockIsFree() {
-        return std::async(std::launch::async, [this] {
-                   bool free = lock_.try_lock();
-                   if (free)
-                       lock_.unlock();
-                   return free;
-               }).get();
+        return std::async(std::launch::async,
+                          [this] {
+                              bool free = lock_.try_lock();
+                              if (free) lock_.unlock();
+                              return free;
+                          })
+            .get();
     }
 
     GL gl = makeGL(std::make_shared<GLHandle>());

@@ -40,11 +40,11 @@ protected:
     }
 
     // A new folder under the test's root holding copies of fake libraries.
-    std::string folder(const std::string& name, std::initializer_list<std::pair<const char*, const char*>> copies = {}) {
+    std::string folder(const std::string& name,
+                       std::initializer_list<std::pair<const char*, const char*>> copies = {}) {
         fs::path dir = root / name;
         fs::create_directories(dir);
-        for (const auto& [source, as] : copies)
-            fs::copy_file(fakeLibrary(source), dir / as);
+        for (const auto& [source, as] : copies) fs::copy_file(fakeLibrary(source), dir / as);
         return dir.string();
     }
 
@@ -125,8 +125,8 @@ TEST_F(Loading, MissingEntryPointEndsTheRunAndARetryResolvesAfresh) {
     } catch (const core::SharedLibException& e) {
         EXPECT_EQ(e.message().substr(0, prefix.size()), prefix);
     }
-    EXPECT_NE(wglSetPixelFormat, nullptr);   // the WGL table was complete first
-    EXPECT_NE(glPointSize, nullptr);         // slots before the missing one are set
+    EXPECT_NE(wglSetPixelFormat, nullptr); // the WGL table was complete first
+    EXPECT_NE(glPointSize, nullptr);       // slots before the missing one are set
     EXPECT_EQ(glLineWidth, nullptr);
     EXPECT_EQ(glInterleavedArrays, nullptr); // and those after it are not
     EXPECT_EQ(openGLULibraryPath(), "");
@@ -144,7 +144,8 @@ TEST_F(Loading, MissingGLUFailsTheRunButKeepsOpenGL) {
     librarySearchPaths = {dir};
     glLibraryNames = {"libGL.so.1"};
     gluLibraryNames = {"libzq-none.so.1"};
-    EXPECT_EQ(zq::test::thrownMessage(loadOpenGL), "OpenGL library not found. Tried [\"libzq-none.so.1\"] in [\"" + dir + "\"]");
+    EXPECT_EQ(zq::test::thrownMessage(loadOpenGL),
+              "OpenGL library not found. Tried [\"libzq-none.so.1\"] in [\"" + dir + "\"]");
     EXPECT_EQ(openGLLibraryPath(), dir + "/libGL.so.1");
     EXPECT_NE(glInterleavedArrays, nullptr);
 }

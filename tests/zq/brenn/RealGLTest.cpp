@@ -20,8 +20,7 @@ protected:
         initPlatformWin32();
         loadOpenGL();
         // Nothing may be left pending by an earlier test.
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
     }
 
     static constexpr int size = 16;
@@ -52,8 +51,7 @@ TEST_F(RealGL, FailedCallsThrowTheirExactMessage) {
         {[](const GL& g) { g.BindTexture(GL_TEXTURE_2D + 7, 3); },
          "OpenGL error \"invalid enumerant\" in BindTexture(3560, 3)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(zq::test::thrownMessage([&] { c.call(gl); }), c.message);
+    for (const Case& c : cases) EXPECT_EQ(zq::test::thrownMessage([&] { c.call(gl); }), c.message);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
@@ -80,10 +78,11 @@ TEST_F(RealGL, BeginEndDrawsAndReportsErrorsOnlyAtEnd) {
 }
 
 TEST_F(RealGL, ScopesRestoreStateWhenTheBlockThrows) {
-    EXPECT_THROW(withBeginEnd(gl, GL_LINES, [&] {
-                     gl.Vertex2f(0, 0);
-                     throw std::runtime_error("block");
-                 }),
+    EXPECT_THROW(withBeginEnd(gl, GL_LINES,
+                              [&] {
+                                  gl.Vertex2f(0, 0);
+                                  throw std::runtime_error("block");
+                              }),
                  std::runtime_error);
     EXPECT_FALSE(gl.handle->insideBeginEnd);
     EXPECT_NO_THROW(gl.Enable(GL_BLEND)); // outside Begin/End again
@@ -91,10 +90,11 @@ TEST_F(RealGL, ScopesRestoreStateWhenTheBlockThrows) {
 
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
-    EXPECT_THROW(withPushedMatrix(gl, [&] {
-                     gl.Translatef(5, 0, 0);
-                     throw std::runtime_error("block");
-                 }),
+    EXPECT_THROW(withPushedMatrix(gl,
+                                  [&] {
+                                      gl.Translatef(5, 0, 0);
+                                      throw std::runtime_error("block");
+                                  }),
                  std::runtime_error);
     GLfloat matrix[16];
     gl.GetFloatv(GL_MODELVIEW_MATRIX, matrix);
@@ -107,11 +107,12 @@ TEST_F(RealGL, ScopesRestoreStateWhenTheBlockThrows) {
     gl.Enable(GL_DEPTH_TEST);
     GLStateList list(gl);
     list.add(GL_BLEND, true).add(GL_DEPTH_TEST, false);
-    EXPECT_THROW(withGLState(list, [&] {
-                     EXPECT_TRUE(gl.IsEnabled(GL_BLEND));
-                     EXPECT_FALSE(gl.IsEnabled(GL_DEPTH_TEST));
-                     throw std::runtime_error("block");
-                 }),
+    EXPECT_THROW(withGLState(list,
+                             [&] {
+                                 EXPECT_TRUE(gl.IsEnabled(GL_BLEND));
+                                 EXPECT_FALSE(gl.IsEnabled(GL_DEPTH_TEST));
+                                 throw std::runtime_error("block");
+                             }),
                  std::runtime_error);
     EXPECT_FALSE(gl.IsEnabled(GL_BLEND));
     EXPECT_TRUE(gl.IsEnabled(GL_DEPTH_TEST));
@@ -121,14 +122,12 @@ TEST_F(RealGL, PushedMatrixOverflowThrowsWithoutRunningTheBlock) {
     gl.MatrixMode(GL_MODELVIEW);
     GLint maxDepth = 0;
     gl.GetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &maxDepth);
-    for (GLint i = 1; i < maxDepth; ++i)
-        gl.PushMatrix();
+    for (GLint i = 1; i < maxDepth; ++i) gl.PushMatrix();
     bool ran = false;
     EXPECT_EQ(zq::test::thrownMessage([&] { withPushedMatrix(gl, [&] { ran = true; }); }),
               "OpenGL error \"stack overflow\" in PushMatrix()");
     EXPECT_FALSE(ran);
-    for (GLint i = 1; i < maxDepth; ++i)
-        gl.PopMatrix();
+    for (GLint i = 1; i < maxDepth; ++i) gl.PopMatrix();
 }
 
 TEST_F(RealGL, GluCallsGoThroughTheGLULibrary) {

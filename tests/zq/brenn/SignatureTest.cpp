@@ -52,12 +52,12 @@ struct Canon<R(P...)> {
 template <typename Ours, typename Theirs>
 constexpr bool sameSignature = std::is_same_v<typename Canon<Ours>::type, typename Canon<Theirs>::type>;
 
-#define ZQ_CHECK_GL(R, N, P, ...) \
+#define ZQ_CHECK_GL(R, N, P, ...)                                                                                      \
     static_assert(sameSignature<zq::brenn::PFN_gl##N, decltype(::gl##N)>, "gl" #N " differs from <GL/gl.h>");
 ZQ_GL_FUNCTIONS(ZQ_CHECK_GL, ZQ_CHECK_GL)
 #undef ZQ_CHECK_GL
 
-#define ZQ_CHECK_GLU(R, N, P, ...) \
+#define ZQ_CHECK_GLU(R, N, P, ...)                                                                                     \
     static_assert(sameSignature<zq::brenn::PFN_##N, decltype(::N)>, #N " differs from <GL/glu.h>");
 ZQ_GLU_FUNCTIONS(ZQ_CHECK_GLU, ZQ_CHECK_GLU)
 ZQ_GLU_LATER_FUNCTIONS(ZQ_CHECK_GLU)

@@ -37,10 +37,12 @@ TEST(ExceptionReport, FileAndLineWhenKnown) {
 
 TEST(ExceptionReport, ChainedExceptionsAfterAnEmptyLine) {
     int status = 0;
-    std::string out = reportOf([] {
-        std::exception_ptr first = std::make_exception_ptr(Exception("inner"));
-        throw DerivedException("outer", "", 0, first);
-    }, &status);
+    std::string out = reportOf(
+        [] {
+            std::exception_ptr first = std::make_exception_ptr(Exception("inner"));
+            throw DerivedException("outer", "", 0, first);
+        },
+        &status);
     EXPECT_EQ(out, "zq.test.Derived.DerivedException: outer\n\nzq.core.Exception.Exception: inner\n");
 }
 

@@ -103,7 +103,7 @@ TEST(JobHub, JobAddedDuringTheWalkCountsFromItsMoment) {
     Delegate second = t.mark('s');
     hub.addJob(Delegate([&] {
                    t.text += 'f';
-                   hub.addJob(second, 0.02f); // due at 0.01 + 0.02, within the 0.05 step
+                   hub.addJob(second, 0.02f);       // due at 0.01 + 0.02, within the 0.05 step
                    hub.addJob(t.mark('x'), 0.045f); // due at 0.055, next update
                }),
                0.01f);
@@ -205,9 +205,7 @@ TEST(JobHub, FunctionFormsAndBadArguments) {
     EXPECT_THROW(hub.addPostFrameJob(JobHub::JobPtr()), zq::core::Exception);
 }
 
-TEST(JobHub, OneHubForTheProgram) {
-    EXPECT_EQ(&zq::core::jobHub(), &zq::core::jobHub());
-}
+TEST(JobHub, OneHubForTheProgram) { EXPECT_EQ(&zq::core::jobHub(), &zq::core::jobHub()); }
 
 TEST(JobHub, ProcessFlag) {
     struct Job : zq::core::Process {

@@ -12,8 +12,10 @@ TEST(Modules, InitialiseOnceAndFinaliseInReverse) {
     using zq::core::initModule;
     zq::core::shutdownModules();
     trail.clear();
-    initModule("test.a", [] { trail += "A"; }, [] { trail += "a"; });
-    initModule("test.b", [] { trail += "B"; }, [] { trail += "b"; });
+    initModule(
+        "test.a", [] { trail += "A"; }, [] { trail += "a"; });
+    initModule(
+        "test.b", [] { trail += "B"; }, [] { trail += "b"; });
     initModule("test.a", [] { trail += "X"; });
     EXPECT_TRUE(zq::core::isModuleInitialised("test.b"));
     zq::core::shutdownModules();

@@ -38,17 +38,14 @@ Bytes damage(Bytes file, std::mt19937& random) {
     for (int n = count(random); n > 0 && file.size() > 1; --n) {
         std::uniform_int_distribution<std::size_t> headerAt(0, std::min<std::size_t>(file.size(), 32) - 1);
         switch (kind(random)) {
-        case 0:
-            file[headerAt(random)] = static_cast<std::uint8_t>(byte(random));
-            break;
+        case 0: file[headerAt(random)] = static_cast<std::uint8_t>(byte(random)); break;
         case 1: {
             std::size_t at = headerAt(random);
             for (std::size_t i = at; i < std::min(at + 2, file.size()); ++i)
                 file[i] = static_cast<std::uint8_t>(byte(random) | 0x80);
             break;
         }
-        default:
-            file.resize(std::uniform_int_distribution<std::size_t>(1, file.size() - 1)(random));
+        default: file.resize(std::uniform_int_distribution<std::size_t>(1, file.size() - 1)(random));
         }
     }
     return file;
@@ -72,11 +69,9 @@ void decodeDamagedFiles() {
         try {
             if (auto image = loader.load("damaged", FormatRequest{})) {
                 const ImagePlane& plane = *image->planes.at(0);
-                if (plane.data.length != std::uint64_t(plane.width) * plane.height * 4)
-                    std::_Exit(2);
+                if (plane.data.length != std::uint64_t(plane.width) * plane.height * 4) std::_Exit(2);
             }
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     // Skips leak checks at exit: the decoder keeps a little memory on some errors.
     std::_Exit(0);

@@ -30,8 +30,7 @@ struct MemoryFileSystem : FileSystem {
         Bytes bytes;
         Stream(MemoryFileSystem& f, Bytes b) : fs(f), bytes(std::move(b)) {}
         Bytes readAll() override {
-            if (fs.failReads)
-                throw zq::core::Exception("read failed");
+            if (fs.failReads) throw zq::core::Exception("read failed");
             return bytes;
         }
         void close() override { ++fs.closes; }
@@ -163,8 +162,8 @@ TEST(DevilLoader, RejectsUnsafeOrUndecodableFiles) {
     Bytes pngHeaderCut(png.begin(), png.begin() + 20);
     Bytes pngTall = png;
     pngTall[22] = 0x10; // height 2 -> 4098, still 4 bytes of compressed rows
-    Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x10, 0, 0, 1, 0, 24, 0,
-                 0, 0, 0, 0};
+    Bytes bmp = {'B', 'M', 0,    0, 0, 0, 0,    0, 0, 0, 54, 0,  0, 0, 40, 0, 0,
+                 0,   0,   0x10, 0, 0, 0, 0x10, 0, 0, 1, 0,  24, 0, 0, 0,  0, 0};
     Bytes garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', '!', '!', '!', '!', '!', '!', '!'};
     struct Case {
         const char* path;
@@ -174,19 +173,21 @@ TEST(DevilLoader, RejectsUnsafeOrUndecodableFiles) {
     const Case cases[] = {
         {"huge.tga", huge, "Refusing to decode image 'huge.tga': its header declares a size of 32768 x 32768 pixels"},
         {"wide.tga", wide, "Refusing to decode image 'wide.tga': its header declares a size of 20000 x 1 pixels"},
-        {"cut.tga", truncated, "Refusing to decode image 'cut.tga': the file is shorter than the pixels its header declares"},
+        {"cut.tga", truncated,
+         "Refusing to decode image 'cut.tga': the file is shorter than the pixels its header declares"},
         {"zero.tga", zero, "Refusing to decode image 'zero.tga': its header declares a size of 0 x 4 pixels"},
         {"odd.tga", oddDepth, "Refusing to decode image 'odd.tga': its TGA header declares 7 bits per pixel"},
-        {"rle.tga", hugeRle, "Refusing to decode image 'rle.tga': the file is shorter than the pixels its header declares"},
+        {"rle.tga", hugeRle,
+         "Refusing to decode image 'rle.tga': the file is shorter than the pixels its header declares"},
         {"huge.png", pngHuge, "Refusing to decode image 'huge.png': its header declares a size of 16777218 x 2 pixels"},
-        {"tall.png", pngTall, "Refusing to decode image 'tall.png': the file is shorter than the pixels its header declares"},
+        {"tall.png", pngTall,
+         "Refusing to decode image 'tall.png': the file is shorter than the pixels its header declares"},
         {"head.png", pngHeaderCut, "Refusing to decode image 'head.png': its PNG header is truncated"},
         {"cut.png", pngCut, "Refusing to decode image 'cut.png': the file is truncated"},
         {"cut.bmp", bmp, "Refusing to decode image 'cut.bmp': the file is shorter than the pixels its header declares"},
         {"garbage", garbage, "Could not decode image 'garbage'"},
     };
-    for (const Case& c : cases)
-        fs->files[c.path] = c.bytes;
+    for (const Case& c : cases) fs->files[c.path] = c.bytes;
     DevilLoader loader = devilOver(fs);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -214,7 +215,8 @@ TEST(DevilLoader, MissingLibraryOrEntryPointIsReported) {
         DevilApi::load("libm.so.6");
         ADD_FAILURE() << "no exception";
     } catch (const zq::core::SharedLibException& e) {
-        EXPECT_THAT(e.message(), testing::StartsWith("Couldn't load symbol 'ilInit' from shared library 'libm.so.6' : "));
+        EXPECT_THAT(e.message(),
+                    testing::StartsWith("Couldn't load symbol 'ilInit' from shared library 'libm.so.6' : "));
     }
 }
 

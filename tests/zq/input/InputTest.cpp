@@ -25,9 +25,8 @@ public:
         registerHandler<KeyboardInput>([&log, name](const KeyboardInput* k) {
             log.push_back(name + ":k" + std::to_string(static_cast<std::uint32_t>(k->keySym)));
         });
-        registerHandler<MouseInput>([&log, name](const MouseInput* m) {
-            log.push_back(name + ":m" + std::to_string(m->position.x));
-        });
+        registerHandler<MouseInput>(
+            [&log, name](const MouseInput* m) { log.push_back(name + ":m" + std::to_string(m->position.x)); });
     }
 };
 
@@ -112,8 +111,7 @@ TEST_F(InputTest, RecordsArriveInWriteOrderAcrossTypesToEveryReaderInTurn) {
     channel.write(key(2));
     channel.write(mouseAt(20));
     channel.dispatchAll();
-    EXPECT_EQ(log, (std::vector<std::string>{"A:k1", "B:k1", "A:m10", "B:m10", "A:k2", "B:k2",
-                                             "A:m20", "B:m20"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"A:k1", "B:k1", "A:m10", "B:m10", "A:k2", "B:k2", "A:m20", "B:m20"}));
     EXPECT_TRUE(channel.empty());
 }
 
@@ -167,7 +165,8 @@ TEST_F(InputTest, RecordsWrittenByAHandlerAreDeliveredByTheSameDrain) {
         log.push_back("k" + std::to_string(static_cast<std::uint32_t>(k->keySym)));
         channel.write(mouseAt(static_cast<int>(k->keySym) * 10));
     });
-    reader->registerHandler<MouseInput>([&](const MouseInput* m) { log.push_back("m" + std::to_string(m->position.x)); });
+    reader->registerHandler<MouseInput>(
+        [&](const MouseInput* m) { log.push_back("m" + std::to_string(m->position.x)); });
     channel.addReader(reader);
     channel.write(key(1));
     channel.write(key(2));
@@ -238,7 +237,8 @@ TEST_F(InputTest, QueueFailsWhenEmptyAndResetsTakenSlots) {
     queue->popFront();
     typed.push(key(6));
     std::uint32_t delivered = 0;
-    reader.registerHandler<KeyboardInput>([&](const KeyboardInput* k) { delivered = static_cast<std::uint32_t>(k->keySym); });
+    reader.registerHandler<KeyboardInput>(
+        [&](const KeyboardInput* k) { delivered = static_cast<std::uint32_t>(k->keySym); });
     queue->deliverFront(reader);
     EXPECT_EQ(delivered, 6u);
 }

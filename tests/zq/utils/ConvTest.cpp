@@ -61,8 +61,7 @@ TEST(Conv, NumberToNumberWithRangeCheck) {
     EXPECT_EQ(failure([] { to<std::uint32_t>(-1); }), "Could not convert -1 of type int32 to uint32");
     EXPECT_EQ(to<std::int32_t>(std::round(-2.5)), -3);
     EXPECT_EQ(failure([] { to<std::int32_t>(2.5); }), "Could not convert 2.5 of type double to int32");
-    EXPECT_EQ(failure([] { to<std::int32_t>(2147483648.0); }),
-              "Could not convert 2147483648 of type double to int32");
+    EXPECT_EQ(failure([] { to<std::int32_t>(2147483648.0); }), "Could not convert 2147483648 of type double to int32");
     EXPECT_EQ(to<std::int32_t>(-2147483648.0), INT32_MIN);
     EXPECT_THROW(to<std::int64_t>(std::nan("")), ConvException);
     EXPECT_THROW(to<float>(1e300), ConvException);

@@ -24,8 +24,7 @@ TEST(Memory, AllocReallocFreeAndByteCount) {
     text[1] = 'b';
     realloc(text, 5);
     EXPECT_EQ(std::string(text.ptr, 2), "ab");
-    for (std::uint32_t i = 2; i < 5; ++i)
-        EXPECT_EQ(static_cast<unsigned char>(text[i]), 0xFFu);
+    for (std::uint32_t i = 2; i < 5; ++i) EXPECT_EQ(static_cast<unsigned char>(text[i]), 0xFFu);
 
     NativeArray<std::uint8_t> bytes;
     alloc(bytes, 1);
@@ -49,18 +48,15 @@ TEST(Memory, AppendWithAndWithoutCounter) {
     append(counted, 10, &count);
     EXPECT_EQ(counted.length, 4u);
     EXPECT_EQ(count, 1u);
-    for (int i = 1; i < 5; ++i)
-        append(counted, 10 + i, &count);
+    for (int i = 1; i < 5; ++i) append(counted, 10 + i, &count);
     EXPECT_EQ(counted.length, 8u);
     EXPECT_EQ(count, 5u);
-    for (std::uint32_t i = 0; i < count; ++i)
-        EXPECT_EQ(counted[i], 10 + static_cast<int>(i));
+    for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(counted[i], 10 + static_cast<int>(i));
     append(counted, counted[0], &count); // an item of the array itself survives the growth
     EXPECT_EQ(counted[5], 10);
 
     NativeArray<int> plain;
-    for (int i = 0; i < 5; ++i)
-        append(plain, i);
+    for (int i = 0; i < 5; ++i) append(plain, i);
     EXPECT_EQ(plain.length, 5u);
     EXPECT_EQ(plain[4], 4);
     free(counted);
@@ -92,8 +88,7 @@ TEST(Memory, AppendIntoBuffer) {
 TEST(ComboArray, InlineThenHeapThenInlineAgain) {
     data::ComboArray<int*> list;
     int values[70];
-    for (int i = 0; i < 32; ++i)
-        list.append(&values[i]);
+    for (int i = 0; i < 32; ++i) list.append(&values[i]);
     EXPECT_FALSE(list.onHeap());
     std::size_t before = allocatedBytes();
     list.append(&values[32]);
@@ -101,10 +96,8 @@ TEST(ComboArray, InlineThenHeapThenInlineAgain) {
     EXPECT_EQ(allocatedBytes(), before + 64 * sizeof(int*));
     auto items = list.slice();
     ASSERT_EQ(items.size(), 33u);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        EXPECT_EQ(items[i], &values[i]);
-    for (int i = 33; i < 70; ++i)
-        list.append(&values[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], &values[i]);
+    for (int i = 33; i < 70; ++i) list.append(&values[i]);
     EXPECT_EQ(allocatedBytes(), before + 128 * sizeof(int*));
     EXPECT_EQ(list.slice()[69], &values[69]);
 

@@ -45,8 +45,7 @@ TEST(Format, PlaceholdersIndicesAndEscapes) {
         {format("{0}{0}", "ab"), "abab"},
         {format("{0 , 4 }|{1 ,-4 :x}|", 1, 255), "   1|ff  |"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.got, c.want);
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
 TEST(Format, WidthPadsWithoutCutting) {
@@ -69,8 +68,9 @@ TEST(Format, ArgumentKinds) {
     EXPECT_EQ(format("{}{}", 'c', true), "ctrue");
     EXPECT_EQ(format("{}", false), "false");
     EXPECT_EQ(format("{} {}", std::u16string(u"\u00e9a"), std::u32string(U"\U0001F600")), "\xC3\xA9"
-                                                                                            "a \xF0\x9F\x98\x80");
-    EXPECT_EQ(format("{}|{}", std::u16string(u"\U0001F600"), std::u16string(1, u'\xD800')), "\xF0\x9F\x98\x80|\xEF\xBF\xBD");
+                                                                                          "a \xF0\x9F\x98\x80");
+    EXPECT_EQ(format("{}|{}", std::u16string(u"\U0001F600"), std::u16string(1, u'\xD800')),
+              "\xF0\x9F\x98\x80|\xEF\xBF\xBD");
     EXPECT_EQ(format("{} {} {}", std::int8_t(-1), std::uint8_t(200), std::numeric_limits<std::int64_t>::min()),
               "-1 200 -9223372036854775808");
     EXPECT_EQ(format("{}", std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
@@ -117,8 +117,7 @@ TEST(Format, FloatingPointRule) {
         {std::numeric_limits<long double>::quiet_NaN(), "nan"},
         {123456789012345678.0L, "1.23e+17"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(zq::utils::formatFloat(c.value), c.want) << static_cast<double>(c.value);
+    for (const Case& c : cases) EXPECT_EQ(zq::utils::formatFloat(c.value), c.want) << static_cast<double>(c.value);
     // Digits from the eighteenth on are zeros.
     EXPECT_EQ(zq::utils::formatFloat(1.2345678912345678912L, 19), "1.2345678912345678000");
     EXPECT_EQ(zq::utils::formatFloat(2.6L, 0), "3");

@@ -22,21 +22,16 @@ std::string describe(const CfgChunk& chunk);
 
 std::string describe(const CfgValue& v) {
     switch (v.type()) {
-    case FieldType::Str:
-        return "s'" + v.asStr() + "'";
+    case FieldType::Str: return "s'" + v.asStr() + "'";
     case FieldType::Nbr: {
         std::ostringstream s;
         s << "n" << v.asNbr();
         return s.str();
     }
-    case FieldType::Bool:
-        return v.asBool() ? "b1" : "b0";
-    case FieldType::Array:
-        return "{" + describe(v.asArray()) + "}";
-    case FieldType::Directive:
-        return "d(" + v.asDirective().name + " " + describe(v.asDirective().parameters) + ")";
-    default:
-        return "-";
+    case FieldType::Bool: return v.asBool() ? "b1" : "b0";
+    case FieldType::Array: return "{" + describe(v.asArray()) + "}";
+    case FieldType::Directive: return "d(" + v.asDirective().name + " " + describe(v.asDirective().parameters) + ")";
+    default: return "-";
     }
 }
 
@@ -44,11 +39,9 @@ std::string describe(const CfgValue& v) {
 std::string describe(const CfgChunk& chunk) {
     std::string out;
     for (std::uint32_t i = 0; i < chunk.fieldCount(); ++i) {
-        if (i > 0)
-            out += "; ";
+        if (i > 0) out += "; ";
         out += chunk.name(i) + "=";
-        for (std::size_t v = 0; v < chunk.values(i).size(); ++v)
-            out += (v ? " " : "") + describe(chunk.values(i)[v]);
+        for (std::size_t v = 0; v < chunk.values(i).size(); ++v) out += (v ? " " : "") + describe(chunk.values(i)[v]);
     }
     return out;
 }
@@ -176,8 +169,7 @@ TEST(OldCfg, ReportsSyntaxErrorsWithLine) {
         {"a = 'two\nlines'\nb = 'x\ny' @", "invalid value char: @", 4},
         {"// one\n/+ two\n+/ // three\n x = $", "invalid value char: $", 4},
     };
-    for (const ErrorCase& c : cases)
-        expectError(c);
+    for (const ErrorCase& c : cases) expectError(c);
 }
 
 TEST(OldCfg, KeepsOrHandlesOtherDirectives) {
@@ -188,8 +180,7 @@ TEST(OldCfg, KeepsOrHandlesOtherDirectives) {
 
     CfgLoader handled;
     handled.addValueHandler("twice", [](CfgChunk& params, CfgValueList& values) {
-        for (int i = 0; i < 2; ++i)
-            values.push_back(params.values(0)[0]);
+        for (int i = 0; i < 2; ++i) values.push_back(params.values(0)[0]);
     });
     handled.loadString("x = (twice 7) 8");
     EXPECT_EQ(describe(handled.root()), "x=n7 n7 n8");
@@ -235,8 +226,7 @@ TEST(OldCfg, LoadCachedSharesOneChunkPerPath) {
     const CfgChunk& first = loadCached(path);
     std::string backslashed = path;
     for (char& c : backslashed)
-        if (c == '/')
-            c = '\\';
+        if (c == '/') c = '\\';
     std::filesystem::remove(path); // a second read would fail now
     EXPECT_EQ(&loadCached(backslashed), &first);
     EXPECT_EQ(describe(first), "v=n1");
@@ -255,8 +245,7 @@ TEST(OldCfg, TextForm) {
 
 TEST(OldCfg, LongInputs) {
     std::string text = "n =";
-    for (int i = 0; i < 20000; ++i)
-        text += " " + std::to_string(i);
+    for (int i = 0; i < 20000; ++i) text += " " + std::to_string(i);
     text += "\ns = '" + std::string(100000, 'x') + "'";
     CfgChunk root = parse(text);
     ASSERT_EQ(root.values(0).size(), 20000u);

@@ -67,8 +67,7 @@ TEST(EventTest, HandlingValues) {
 // The class chain from an event's own class up to the root, by name.
 std::vector<std::string> chainOf(const Event& e) {
     std::vector<std::string> names;
-    for (const EventClass* c = &e.eventClass(); c; c = c->base)
-        names.emplace_back(c->name);
+    for (const EventClass* c = &e.eventClass(); c; c = c->base) names.emplace_back(c->name);
     return names;
 }
 
@@ -95,8 +94,7 @@ TEST(EventTest, ClassChainsReachTheRootThroughTheirBases) {
     cases.push_back({std::make_unique<UpdateEvent>(), Chain{"UpdateEvent", "Event"}});
     cases.push_back({std::make_unique<RenderEvent>(), Chain{"RenderEvent", "Event"}});
     cases.push_back({std::make_unique<TimeUpdateEvent>(), Chain{"TimeUpdateEvent", "Event"}});
-    for (const Case& c : cases)
-        EXPECT_EQ(chainOf(*c.event), c.chain);
+    for (const Case& c : cases) EXPECT_EQ(chainOf(*c.event), c.chain);
 }
 
 TEST(EventTest, ClassRecordIsOnePerClass) {

@@ -16,11 +16,9 @@ std::vector<void*> detectPixelFormatExtension(const GL& gl) {
     std::vector<void*> entryPoints(3, nullptr);
     std::string extensions;
     extensionScope(gl, {WGL_EXT_extensions_string}).run([&] {
-        if (const char* text = wglGetExtensionsString(gl))
-            extensions = text;
+        if (const char* text = wglGetExtensionsString(gl)) extensions = text;
     });
-    if (extensions.find("WGL_ARB_pixel_format") == std::string::npos)
-        return entryPoints;
+    if (extensions.find("WGL_ARB_pixel_format") == std::string::npos) return entryPoints;
     static const char* const names[] = {"wglChoosePixelFormatARB", "wglGetPixelFormatAttribfvARB",
                                         "wglGetPixelFormatAttribivARB"};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -51,16 +49,14 @@ std::int32_t wglChoosePixelFormat(const GL& gl, win32::HDC hdc, const std::int32
 std::int32_t wglGetPixelFormatAttribiv(const GL& gl, win32::HDC hdc, std::int32_t format, std::int32_t layer,
                                        std::uint32_t count, const std::int32_t* attributes, std::int32_t* values) {
     using Fn = win32::BOOL(win32::HDC, int, int, win32::UINT, const int*, int*);
-    auto* entry =
-        reinterpret_cast<Fn*>(extensionEntryPoint(gl, WGL_ARB_pixel_format, 2, "wglGetPixelFormatAttribiv"));
+    auto* entry = reinterpret_cast<Fn*>(extensionEntryPoint(gl, WGL_ARB_pixel_format, 2, "wglGetPixelFormatAttribiv"));
     return checkedGLCall(gl, "wglGetPixelFormatAttribiv", entry, hdc, format, layer, count, attributes, values);
 }
 
 std::int32_t wglGetPixelFormatAttribfv(const GL& gl, win32::HDC hdc, std::int32_t format, std::int32_t layer,
                                        std::uint32_t count, const std::int32_t* attributes, float* values) {
     using Fn = win32::BOOL(win32::HDC, int, int, win32::UINT, const int*, float*);
-    auto* entry =
-        reinterpret_cast<Fn*>(extensionEntryPoint(gl, WGL_ARB_pixel_format, 1, "wglGetPixelFormatAttribfv"));
+    auto* entry = reinterpret_cast<Fn*>(extensionEntryPoint(gl, WGL_ARB_pixel_format, 1, "wglGetPixelFormatAttribfv"));
     return checkedGLCall(gl, "wglGetPixelFormatAttribfv", entry, hdc, format, layer, count, attributes, values);
 }
 

@@ -20,8 +20,9 @@ void registerExtensionsStringExtension() {
 }
 
 const char* wglGetExtensionsString(const GL& gl) {
-    using Fn = const char* ();
-    auto* entry = reinterpret_cast<Fn*>(extensionEntryPoint(gl, WGL_EXT_extensions_string, 0, "wglGetExtensionsString"));
+    using Fn = const char*();
+    auto* entry =
+        reinterpret_cast<Fn*>(extensionEntryPoint(gl, WGL_EXT_extensions_string, 0, "wglGetExtensionsString"));
     return checkedGLCall(gl, "wglGetExtensionsString", entry);
 }
 

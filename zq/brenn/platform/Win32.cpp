@@ -21,8 +21,7 @@ win32::BOOL (*wglMakeCurrent)(win32::HDC, win32::HGLRC) = nullptr;
 win32::BOOL (*wglSetPixelFormat)(win32::HDC, int, const win32::PIXELFORMATDESCRIPTOR*) = nullptr;
 
 void loadWGLEntryPoints(const ProcResolver& resolve) {
-    if (wglSetPixelFormat)
-        return;
+    if (wglSetPixelFormat) return;
     win32::glx::load(resolve);
     wglCreateContext = &win32::wglCreateContext;
     wglDeleteContext = &win32::wglDeleteContext;
@@ -50,8 +49,7 @@ void initPlatformWin32() {
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     librarySearchPaths.clear();
-    if (!error)
-        librarySearchPaths.push_back(exe.parent_path().string());
+    if (!error) librarySearchPaths.push_back(exe.parent_path().string());
     librarySearchPaths.push_back("");
     glLibraryNames = {"libGL.so.1"};
     gluLibraryNames = {"libGLU.so.1"};

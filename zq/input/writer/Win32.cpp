@@ -65,10 +65,10 @@ char32_t firstCodePoint(const char16_t* units, int n) {
 } // namespace
 
 Win32InputWriter::Win32InputWriter(std::shared_ptr<InputChannel> channel, bool relativeMouse)
-    : channel(std::move(channel)), relativeMouse(relativeMouse) {}
+    : channel(std::move(channel)),
+      relativeMouse(relativeMouse) {}
 
-bool Win32InputWriter::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                 LRESULT& result) {
+bool Win32InputWriter::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     using Button = MouseInput::Button;
     InputChannel* out = channel.get();
     auto buttonDown = [&](Button b) {
@@ -97,9 +97,7 @@ bool Win32InputWriter::onMessage(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_MBUTTONUP: buttonUp(Button::Middle); break;
     case WM_RBUTTONUP: buttonUp(Button::Right); break;
     case WM_MOUSEMOVE: return onMouseMove(window, lParam, result);
-    case WM_MOUSEWHEEL:
-        writeWheel(out, signedHiWord(wParam), Button::WheelDown, Button::WheelUp);
-        break;
+    case WM_MOUSEWHEEL: writeWheel(out, signedHiWord(wParam), Button::WheelDown, Button::WheelUp); break;
     default: return true;
     }
     result = 0;
@@ -169,14 +167,14 @@ void writeKeyboardInput(InputChannel* channel, KeySym keySym, bool down, WPARAM 
     BYTE state[256] = {};
     GetKeyboardState(state);
     char16_t units[2] = {0xFFFF, 0xFFFF};
-    int n = ToUnicodeEx(static_cast<UINT>(wParam & 0xFFFF), static_cast<UINT>((lParam >> 16) & 0xFF),
-                        state, units, 2, 0, GetKeyboardLayout(0));
+    int n = ToUnicodeEx(static_cast<UINT>(wParam & 0xFFFF), static_cast<UINT>((lParam >> 16) & 0xFF), state, units, 2,
+                        0, GetKeyboardLayout(0));
     if (n >= 1) record.unicode = firstCodePoint(units, n);
     channel->write(record);
 }
 
-void writeMouseMove(InputChannel* channel, std::int32_t x, std::int32_t y, std::int32_t moveX,
-                    std::int32_t moveY, std::int32_t screenX, std::int32_t screenY) {
+void writeMouseMove(InputChannel* channel, std::int32_t x, std::int32_t y, std::int32_t moveX, std::int32_t moveY,
+                    std::int32_t screenX, std::int32_t screenY) {
     if (!channel) return;
     MouseInput record;
     record.position = vec2i(x, y);
@@ -204,8 +202,7 @@ void writeButtonUp(InputChannel* channel, MouseInput::Button button) {
     writeButton(channel, button, MouseInput::Type::ButtonUp);
 }
 
-void writeWheel(InputChannel* channel, std::int32_t delta, MouseInput::Button negative,
-                MouseInput::Button positive) {
+void writeWheel(InputChannel* channel, std::int32_t delta, MouseInput::Button negative, MouseInput::Button positive) {
     for (; delta >= 120; delta -= 120) writeButton(channel, positive, MouseInput::Type::ButtonDown);
     for (; delta <= -120; delta += 120) writeButton(channel, negative, MouseInput::Type::ButtonDown);
 }

@@ -17,8 +17,8 @@ public:
     // The hook: true lets the window go on with its own handling; false
     // (only for a pointer move that writes nothing) ends the message with
     // the result word.
-    virtual bool onMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                           win32::LPARAM lParam, win32::LRESULT& result);
+    virtual bool onMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam,
+                           win32::LRESULT& result);
 
     std::shared_ptr<InputChannel> channel;
     bool relativeMouse = false;
@@ -34,14 +34,12 @@ std::uint32_t currentModifiers();
 // The key symbol of a key message; false (symbol VoidSymbol) for an
 // auto-repeated press.
 bool translateKey(std::uint32_t virtualKey, win32::LPARAM lParam, bool down, KeySym& keySym);
-void writeKeyboardInput(InputChannel* channel, KeySym keySym, bool down, win32::WPARAM wParam,
-                        win32::LPARAM lParam);
-void writeMouseMove(InputChannel* channel, std::int32_t x, std::int32_t y, std::int32_t moveX,
-                    std::int32_t moveY, std::int32_t screenX, std::int32_t screenY);
+void writeKeyboardInput(InputChannel* channel, KeySym keySym, bool down, win32::WPARAM wParam, win32::LPARAM lParam);
+void writeMouseMove(InputChannel* channel, std::int32_t x, std::int32_t y, std::int32_t moveX, std::int32_t moveY,
+                    std::int32_t screenX, std::int32_t screenY);
 void writeButtonDown(InputChannel* channel, MouseInput::Button button);
 void writeButtonUp(InputChannel* channel, MouseInput::Button button);
 // One press record per whole notch of 120; the rest is dropped.
-void writeWheel(InputChannel* channel, std::int32_t delta, MouseInput::Button negative,
-                MouseInput::Button positive);
+void writeWheel(InputChannel* channel, std::int32_t delta, MouseInput::Button negative, MouseInput::Button positive);
 
 } // namespace zq::input::writer

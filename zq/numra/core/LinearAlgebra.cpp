@@ -8,8 +8,7 @@ template <typename M, int Size>
 constexpr M identityOf() {
     M a;
     for (int r = 0; r < Size; ++r)
-        for (int c = 0; c < Size; ++c)
-            a(r, c) = r == c ? 1.0f : 0.0f;
+        for (int c = 0; c < Size; ++c) a(r, c) = r == c ? 1.0f : 0.0f;
     return a;
 }
 
@@ -29,11 +28,9 @@ using Real = long double;
 Real minor3(const mat4& a, int row, int column) {
     int r[3], c[3];
     for (int i = 0, n = 0; i < 4; ++i)
-        if (i != row)
-            r[n++] = i;
+        if (i != row) r[n++] = i;
     for (int j = 0, n = 0; j < 4; ++j)
-        if (j != column)
-            c[n++] = j;
+        if (j != column) c[n++] = j;
     auto e = [&](int i, int j) { return static_cast<Real>(a(r[i], c[j])); };
     return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) - e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
            e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
@@ -45,8 +42,7 @@ constinit const mat3 mat3::identity = identityOf<mat3, 3>();
 constinit const mat4 mat4::identity = identityOf<mat4, 4>();
 
 vec4 interpolateVec4(const vec4& current, const vec4* previous, float t) {
-    if (!previous)
-        return current * t;
+    if (!previous) return current * t;
     return current * t + *previous * (1.0f - t);
 }
 
@@ -74,8 +70,7 @@ mat4 mat4::inverse() const {
 }
 
 void mat4::scale(float s) {
-    for (float& e : m)
-        e *= s;
+    for (float& e : m) e *= s;
 }
 
 quat operator*(const quat& a, const quat& b) {

@@ -103,15 +103,13 @@ struct Vector : detail::VectorComponents<T, N> {
 
     // A vector from N numbers of any type, each converted (rounded) to T.
     template <typename... R>
-        requires(sizeof...(R) == N && (std::is_arithmetic_v<R> && ...))
-    static constexpr Vector make(R... values) {
+    requires(sizeof...(R) == N && (std::is_arithmetic_v<R> && ...)) static constexpr Vector make(R... values) {
         return Vector(static_cast<T>(values)...);
     }
 
     static constexpr Vector filled(T value) {
         Vector v;
-        for (int i = 0; i < N; ++i)
-            v[i] = value;
+        for (int i = 0; i < N; ++i) v[i] = value;
         return v;
     }
 
@@ -123,42 +121,41 @@ struct Vector : detail::VectorComponents<T, N> {
     constexpr const T* ptr() const { return &this->x; }
 
     constexpr Vector& operator+=(const Vector& o) {
-        for (int i = 0; i < N; ++i)
-            (*this)[i] += o[i];
+        for (int i = 0; i < N; ++i) (*this)[i] += o[i];
         return *this;
     }
     constexpr Vector& operator-=(const Vector& o) {
-        for (int i = 0; i < N; ++i)
-            (*this)[i] -= o[i];
+        for (int i = 0; i < N; ++i) (*this)[i] -= o[i];
         return *this;
     }
     template <typename S>
-        requires std::is_arithmetic_v<S>
+    requires std::is_arithmetic_v<S>
     constexpr Vector& operator*=(S s) {
-        for (int i = 0; i < N; ++i)
-            (*this)[i] = detail::scaled((*this)[i], s, false);
+        for (int i = 0; i < N; ++i) (*this)[i] = detail::scaled((*this)[i], s, false);
         return *this;
     }
     template <typename S>
-        requires std::is_arithmetic_v<S>
+    requires std::is_arithmetic_v<S>
     constexpr Vector& operator/=(S s) {
-        for (int i = 0; i < N; ++i)
-            (*this)[i] = detail::scaled((*this)[i], s, true);
+        for (int i = 0; i < N; ++i) (*this)[i] = detail::scaled((*this)[i], s, true);
         return *this;
     }
 
     constexpr Vector& componentAdd(const Vector& o) { return *this += o; }
     constexpr Vector& componentSub(const Vector& o) { return *this -= o; }
     template <typename S>
-    constexpr Vector& componentMul(S s) { return *this *= s; }
+    constexpr Vector& componentMul(S s) {
+        return *this *= s;
+    }
     template <typename S>
-    constexpr Vector& componentDiv(S s) { return *this /= s; }
+    constexpr Vector& componentDiv(S s) {
+        return *this /= s;
+    }
 
     // Exact component-wise equality: a NaN component equals nothing.
     constexpr bool equals(const Vector& o) const {
         for (int i = 0; i < N; ++i)
-            if (!((*this)[i] == o[i]))
-                return false;
+            if (!((*this)[i] == o[i])) return false;
         return true;
     }
     friend constexpr bool operator==(const Vector& a, const Vector& b) { return a.equals(b); }
@@ -166,8 +163,7 @@ struct Vector : detail::VectorComponents<T, N> {
     // The Euclidean length; 0 for a zero vector.
     T length() const requires std::is_floating_point_v<T> {
         double sum = 0;
-        for (int i = 0; i < N; ++i)
-            sum += static_cast<double>((*this)[i]) * static_cast<double>((*this)[i]);
+        for (int i = 0; i < N; ++i) sum += static_cast<double>((*this)[i]) * static_cast<double>((*this)[i]);
         T rounded = static_cast<T>(sum);
         return rounded == 0 ? T(0) : std::sqrt(rounded);
     }
@@ -176,19 +172,16 @@ struct Vector : detail::VectorComponents<T, N> {
     // vector of length 0 or NaN stays as it is.
     void normalize() requires std::is_floating_point_v<T> {
         T len = length();
-        if (len == 0 || std::isnan(len))
-            return;
+        if (len == 0 || std::isnan(len)) return;
         T reciprocal = static_cast<T>(1) / len;
-        for (int i = 0; i < N; ++i)
-            (*this)[i] *= reciprocal;
+        for (int i = 0; i < N; ++i) (*this)[i] *= reciprocal;
     }
 
     // "[x, y]": floats with two decimals by the formatter's float rule.
     std::string toString() const {
         std::string out = "[";
         for (int i = 0; i < N; ++i) {
-            if (i > 0)
-                out += ", ";
+            if (i > 0) out += ", ";
             utils::writeValue(out, (*this)[i], {});
         }
         out += ']';
@@ -219,14 +212,18 @@ template <typename T, int N>
 constinit const Vector<T, N> Vector<T, N>::unitW = Vector<T, N>::template unit<3>();
 
 template <typename T, int N>
-constexpr Vector<T, N> operator+(Vector<T, N> a, const Vector<T, N>& b) { return a += b; }
+constexpr Vector<T, N> operator+(Vector<T, N> a, const Vector<T, N>& b) {
+    return a += b;
+}
 template <typename T, int N>
-constexpr Vector<T, N> operator-(Vector<T, N> a, const Vector<T, N>& b) { return a -= b; }
+constexpr Vector<T, N> operator-(Vector<T, N> a, const Vector<T, N>& b) {
+    return a -= b;
+}
 template <typename T, int N, typename S>
-    requires std::is_arithmetic_v<S>
+requires std::is_arithmetic_v<S>
 constexpr Vector<T, N> operator*(Vector<T, N> a, S s) { return a *= s; }
 template <typename T, int N, typename S>
-    requires std::is_arithmetic_v<S>
+requires std::is_arithmetic_v<S>
 constexpr Vector<T, N> operator/(Vector<T, N> a, S s) { return a /= s; }
 
 using vec2 = Vector<float, 2>;

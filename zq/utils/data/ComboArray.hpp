@@ -47,14 +47,12 @@ public:
     }
 
     void append(std::span<const T> items) {
-        for (const T& item : items)
-            append(item);
+        for (const T& item : items) append(item);
     }
 
     // Empties the array, releasing the heap array when in use.
     void clear() {
-        if (onHeap())
-            utils::free(heap_);
+        if (onHeap()) utils::free(heap_);
         heap_ = {};
         heapCount_ = 0;
     }

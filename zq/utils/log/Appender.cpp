@@ -11,8 +11,7 @@ bool Appender::setOption(std::string_view, std::string_view) { return false; }
 
 std::pair<std::string, std::string> splitOption(std::string_view option) {
     std::size_t colon = option.find(':');
-    if (colon == std::string_view::npos)
-        return {std::string(option), std::string()};
+    if (colon == std::string_view::npos) return {std::string(option), std::string()};
     return {std::string(option.substr(0, colon)), std::string(option.substr(colon + 1))};
 }
 
@@ -47,8 +46,7 @@ std::shared_ptr<Appender> AppenderList::create(std::string_view name, std::vecto
         return appender;
     }
     auto cls = classes_.find(name);
-    if (cls == classes_.end())
-        throw core::Exception(format("No appender class or preset named '{}'", name));
+    if (cls == classes_.end()) throw core::Exception(format("No appender class or preset named '{}'", name));
     return factories_.at(cls->second)();
 }
 

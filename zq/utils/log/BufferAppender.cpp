@@ -5,8 +5,7 @@
 namespace zq::utils::log {
 
 void BufferAppender::unindent() {
-    if (indentation_ > 0)
-        --indentation_;
+    if (indentation_ > 0) --indentation_;
 }
 
 void BufferAppender::write(std::string_view message, std::int32_t, std::int32_t, std::string_view, std::string_view) {

@@ -12,14 +12,13 @@ namespace {
 
 std::uint16_t attributeNamed(std::string_view name) {
     static const std::pair<std::string_view, std::uint16_t> names[] = {
-        {"FOREGROUND_BLUE", win32::FOREGROUND_BLUE},         {"FOREGROUND_GREEN", win32::FOREGROUND_GREEN},
-        {"FOREGROUND_RED", win32::FOREGROUND_RED},           {"FOREGROUND_INTENSITY", win32::FOREGROUND_INTENSITY},
-        {"BACKGROUND_BLUE", win32::BACKGROUND_BLUE},         {"BACKGROUND_GREEN", win32::BACKGROUND_GREEN},
-        {"BACKGROUND_RED", win32::BACKGROUND_RED},           {"BACKGROUND_INTENSITY", win32::BACKGROUND_INTENSITY},
+        {"FOREGROUND_BLUE", win32::FOREGROUND_BLUE}, {"FOREGROUND_GREEN", win32::FOREGROUND_GREEN},
+        {"FOREGROUND_RED", win32::FOREGROUND_RED},   {"FOREGROUND_INTENSITY", win32::FOREGROUND_INTENSITY},
+        {"BACKGROUND_BLUE", win32::BACKGROUND_BLUE}, {"BACKGROUND_GREEN", win32::BACKGROUND_GREEN},
+        {"BACKGROUND_RED", win32::BACKGROUND_RED},   {"BACKGROUND_INTENSITY", win32::BACKGROUND_INTENSITY},
     };
     for (const auto& [n, value] : names)
-        if (n == name)
-            return value;
+        if (n == name) return value;
     throw core::Exception(format("Unknown console colour '{}'", name));
 }
 
@@ -34,8 +33,7 @@ ColorConsoleAppender::ColorConsoleAppender()
 
 std::uint16_t ColorConsoleAppender::colorOf(std::string_view levelName) const {
     auto it = colors.find(levelName);
-    if (it == colors.end())
-        it = colors.find("Default");
+    if (it == colors.end()) it = colors.find("Default");
     return it == colors.end() ? 15 : it->second;
 }
 
@@ -55,10 +53,8 @@ void ColorConsoleAppender::write(std::string_view message, std::int32_t level, s
 }
 
 bool ColorConsoleAppender::setOption(std::string_view key, std::string_view value) {
-    if (ConsoleAppender::setOption(key, value))
-        return true;
-    if (key != "color")
-        return false;
+    if (ConsoleAppender::setOption(key, value)) return true;
+    if (key != "color") return false;
     // "Level:NAME|NAME"; parts after a second ':' are ignored.
     std::size_t colon = value.find(':');
     if (colon == std::string_view::npos)
@@ -71,8 +67,7 @@ bool ColorConsoleAppender::setOption(std::string_view key, std::string_view valu
     for (;;) {
         std::size_t bar = list.find('|');
         attribute |= attributeNamed(list.substr(0, bar));
-        if (bar == std::string_view::npos)
-            break;
+        if (bar == std::string_view::npos) break;
         list.remove_prefix(bar + 1);
     }
     return true;

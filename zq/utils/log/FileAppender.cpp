@@ -5,8 +5,7 @@
 namespace zq::utils::log {
 
 bool FileAppender::setOption(std::string_view key, std::string_view value) {
-    if (StreamAppender::setOption(key, value))
-        return true;
+    if (StreamAppender::setOption(key, value)) return true;
     if (key == "filename")
         fileName = value;
     else if (key == "override")

@@ -24,16 +24,14 @@ void HTMLAppender::indent() {
 
 void HTMLAppender::unindent() {
     std::lock_guard lock(mutex_);
-    if (!indentText.empty())
-        indentText.erase(indentText.size() - std::min(indentStep.size(), indentText.size()));
+    if (!indentText.empty()) indentText.erase(indentText.size() - std::min(indentStep.size(), indentText.size()));
 }
 
 const std::string& HTMLAppender::entryOf(const std::map<std::string, std::string, std::less<>>& map,
                                          std::string_view levelName) {
     static const std::string none;
     auto it = map.find(levelName);
-    if (it == map.end())
-        it = map.find("Default");
+    if (it == map.end()) it = map.find("Default");
     return it == map.end() ? none : it->second;
 }
 
@@ -54,8 +52,7 @@ void HTMLAppender::write(std::string_view message, std::int32_t, std::int32_t, s
 }
 
 bool HTMLAppender::setOption(std::string_view key, std::string_view value) {
-    if (FileAppender::setOption(key, value))
-        return true;
+    if (FileAppender::setOption(key, value)) return true;
     if (key == "css") {
         css = value;
     } else if (key == "header") {
@@ -80,8 +77,7 @@ bool HTMLAppender::setOption(std::string_view key, std::string_view value) {
 void HTMLAppender::apply() {
     FileAppender::apply();
     std::string head = "<HEAD>";
-    if (!css.empty())
-        head += "<link href='" + css + "' rel=\"stylesheet\" type=\"text/css\" >";
+    if (!css.empty()) head += "<link href='" + css + "' rel=\"stylesheet\" type=\"text/css\" >";
     head += "</HEAD>";
     head += header;
     OutputStream& s = out();
@@ -90,8 +86,11 @@ void HTMLAppender::apply() {
         s.write(head);
         s.flush();
     }
-    for (auto [level, colour] : {std::pair{"Fatal", "#FF0000"}, {"Error", "#FF0000"}, {"Warn", "#FFA500"},
-                                 {"Info", "#0000CD"}, {"Default", "#000000"}})
+    for (auto [level, colour] : {std::pair{"Fatal", "#FF0000"},
+                                 {"Error", "#FF0000"},
+                                 {"Warn", "#FFA500"},
+                                 {"Info", "#0000CD"},
+                                 {"Default", "#000000"}})
         colors.try_emplace(level, colour);
     lineFormats.try_emplace("Default", " &nbsp;&nbsp;<p> [{0}] {1} : {2} </p> ");
 }

@@ -20,7 +20,7 @@ public:
     bool setOption(std::string_view key, std::string_view value) override;
     void apply() override;
 
-    std::map<std::string, std::string, std::less<>> colors;      // level name -> colour text
+    std::map<std::string, std::string, std::less<>> colors; // level name -> colour text
     std::string css;
     std::string header;
     std::map<std::string, std::string, std::less<>> lineFormats; // level name -> line format

@@ -30,8 +30,7 @@ std::vector<std::string> allTexts(const CfgChunk& chunk, std::string_view name) 
     std::vector<std::string> texts;
     for (std::int32_t position : chunk.positions(name)) {
         const CfgValueList& values = chunk.values(position);
-        if (values.empty())
-            throw core::Exception(format("No value for '{}'", name));
+        if (values.empty()) throw core::Exception(format("No value for '{}'", name));
         texts.push_back(values[0].asStr());
     }
     return texts;
@@ -39,26 +38,24 @@ std::vector<std::string> allTexts(const CfgChunk& chunk, std::string_view name) 
 
 // The nested chunk a field holds as its first value; throws when it holds none.
 const CfgChunk& chunkOf(const CfgValueList& values, std::string_view fieldName) {
-    if (values.empty())
-        throw core::Exception(format("Empty {} field", fieldName));
+    if (values.empty()) throw core::Exception(format("Empty {} field", fieldName));
     return values[0].asArray();
 }
 
 } // namespace
 
 LogChannel::LogChannel(std::string channelName, std::vector<std::string> levels)
-    : channelName_(std::move(channelName)), levels_(std::move(levels)),
+    : channelName_(std::move(channelName)),
+      levels_(std::move(levels)),
       minLevel_(static_cast<std::int32_t>(levels_.size())) {}
 
 void LogChannel::initName() {
-    if (name_.empty())
-        name_ = channelName_;
+    if (name_.empty()) name_ = channelName_;
 }
 
 void LogChannel::addAppender(std::shared_ptr<Appender> appender, std::string_view levelName) {
     std::int32_t level = 0;
-    while (level < levelCount() && levels_[level] != levelName)
-        ++level;
+    while (level < levelCount() && levels_[level] != levelName) ++level;
     if (level == levelCount())
         throw core::Exception(format("Log channel '{}' has no level '{}'", channelName_, levelName));
     appenders_.push_back({std::move(appender), level});
@@ -67,13 +64,11 @@ void LogChannel::addAppender(std::shared_ptr<Appender> appender, std::string_vie
 
 void LogChannel::write(std::int32_t level, const std::string& message) {
     for (const AppenderEntry& entry : appenders_)
-        if (entry.level <= level)
-            entry.appender->write(message, level, levelCount(), levels_[level], name_);
+        if (entry.level <= level) entry.appender->write(message, level, levelCount(), levels_[level], name_);
 }
 
 bool LogChannel::loadConfig(std::string_view chunkName) {
-    if (configFile.empty())
-        return false;
+    if (configFile.empty()) return false;
     CfgLoader loader;
     try {
         loader.loadFile(configFile);
@@ -109,8 +104,7 @@ void LogChannel::loadAppenders(const CfgChunk& channel) {
     for (std::int32_t position : channel.positions("Appender")) {
         try {
             const CfgChunk& entry = chunkOf(channel.values(position), "Appender");
-            if (!firstValue(entry, "log").asBool())
-                continue;
+            if (!firstValue(entry, "log").asBool()) continue;
             std::shared_ptr<Appender> appender = AppenderList::instance().create(firstValue(entry, "name").asStr());
             for (const std::string& option : allTexts(entry, "option")) {
                 auto [key, value] = splitOption(option);

@@ -59,8 +59,7 @@ public:
     // would receive it.
     template <typename Format, typename Arg>
     void log(std::int32_t level, Format&& formatText, Arg&& arg) {
-        if (!enabled || level < minLevel_ || level >= levelCount())
-            return;
+        if (!enabled || level < minLevel_ || level >= levelCount()) return;
         decltype(auto) value = produce(std::forward<Arg>(arg));
         decltype(auto) text = produce(std::forward<Format>(formatText));
         write(level, format(std::string_view(text), value));
@@ -100,7 +99,8 @@ template <typename Traits>
 class GlobalLog {
 public:
     static LogChannel& channel() {
-        static LogChannel c(Traits::name, std::vector<std::string>(std::begin(Traits::levels), std::end(Traits::levels)));
+        static LogChannel c(Traits::name,
+                            std::vector<std::string>(std::begin(Traits::levels), std::end(Traits::levels)));
         return c;
     }
     static void initName() { channel().initName(); }

@@ -12,11 +12,12 @@
 namespace zq::utils::log {
 
 CFileStream::CFileStream(std::FILE* file, bool owned, std::string name)
-    : file_(file), owned_(owned), name_(std::move(name)) {}
+    : file_(file),
+      owned_(owned),
+      name_(std::move(name)) {}
 
 CFileStream::~CFileStream() {
-    if (owned_)
-        std::fclose(file_);
+    if (owned_) std::fclose(file_);
 }
 
 void CFileStream::write(std::string_view text) {
@@ -25,8 +26,7 @@ void CFileStream::write(std::string_view text) {
 }
 
 void CFileStream::flush() {
-    if (std::fflush(file_) != 0)
-        throw core::Exception(format("Could not flush {}", name_));
+    if (std::fflush(file_) != 0) throw core::Exception(format("Could not flush {}", name_));
 }
 
 OutputStream& standardOutput() {
@@ -41,8 +41,7 @@ OutputStream& standardError() {
 
 std::unique_ptr<CFileStream> openExclusiveFile(const std::string& path, bool truncate) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? 0 : O_APPEND), 0644);
-    if (fd < 0)
-        throw core::Exception(format("Could not open log file '{}': {}", path, std::strerror(errno)));
+    if (fd < 0) throw core::Exception(format("Could not open log file '{}': {}", path, std::strerror(errno)));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         throw core::Exception(format("Log file '{}' is in use", path));

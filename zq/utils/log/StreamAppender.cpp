@@ -14,13 +14,11 @@ void StreamAppender::indent() {
 
 void StreamAppender::unindent() {
     std::lock_guard lock(mutex_);
-    if (!indentText.empty())
-        indentText.erase(indentText.size() - std::min<std::size_t>(4, indentText.size()));
+    if (!indentText.empty()) indentText.erase(indentText.size() - std::min<std::size_t>(4, indentText.size()));
 }
 
 OutputStream& StreamAppender::out() const {
-    if (!stream_)
-        throw core::Exception("Appender has no output stream (not applied, or closed)");
+    if (!stream_) throw core::Exception("Appender has no output stream (not applied, or closed)");
     return *stream_;
 }
 
@@ -38,18 +36,15 @@ std::string StreamAppender::currentIndent() {
 std::string StreamAppender::timeText() const { return format(timePattern, std::chrono::system_clock::now()); }
 
 void StreamAppender::writeTime() {
-    if (printTime)
-        out().write("[" + timeText() + "] ");
+    if (printTime) out().write("[" + timeText() + "] ");
 }
 
 void StreamAppender::writeLevel(std::string_view levelName) {
-    if (printLevels)
-        out().write(format("{0,6}: ", levelName));
+    if (printLevels) out().write(format("{0,6}: ", levelName));
 }
 
 void StreamAppender::writeLoggerName(std::string_view loggerName) {
-    if (printLoggerName)
-        out().write(format("<{0,10}>", loggerName));
+    if (printLoggerName) out().write(format("<{0,10}>", loggerName));
 }
 
 void StreamAppender::write(std::string_view message, std::int32_t, std::int32_t, std::string_view levelName,
@@ -67,8 +62,7 @@ void StreamAppender::write(std::string_view message, std::int32_t, std::int32_t,
 }
 
 bool StreamAppender::setOption(std::string_view key, std::string_view value) {
-    if (Appender::setOption(key, value))
-        return true;
+    if (Appender::setOption(key, value)) return true;
     if (key == "printtime")
         printTime = optionFlag(value);
     else if (key == "printlevels")

@@ -15,9 +15,8 @@ void ktEdgeCircleContact::evaluate(ktContactListener* listener) {
 
 // Beyond an end of the edge the corner vector of that end decides whether
 // the circle belongs to this edge or to its neighbour.
-void ktEdgeCircleContact::edgeCircleManifold(ktManifold& manifold, const ktEdge* edge,
-                                             const ktTransform& transform1, const ktCircle* circle,
-                                             const ktTransform& transform2) const {
+void ktEdgeCircleContact::edgeCircleManifold(ktManifold& manifold, const ktEdge* edge, const ktTransform& transform1,
+                                             const ktCircle* circle, const ktTransform& transform2) const {
     manifold.pointCount = 0;
     ktVec2 c = mul(transform2, circle->getLocalPosition());
     ktVec2 cl = mulT(transform1, c);

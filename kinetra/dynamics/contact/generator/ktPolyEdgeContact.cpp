@@ -92,8 +92,8 @@ void ktPolyEdgeContact::polygonEdgeManifold(ktManifold& manifold, const ktPolygo
         prevDepth = q;
     }
 
-    if (!entered) return;  // wholly on one side of the line
-    if (bestSeparation > 0.0f) return;  // beside the edge
+    if (!entered) return;              // wholly on one side of the line
+    if (bestSeparation > 0.0f) return; // beside the edge
 
     // A convex end of the edge reaching into the polygon less deeply than
     // the polygon reaches below the line: contact at that end.
@@ -102,7 +102,7 @@ void ktPolyEdgeContact::polygonEdgeManifold(ktManifold& manifold, const ktPolygo
         ktVec2 cornerWorld = mul(transform2.R, bestIsEndA ? edge->getCorner1Vector() : edge->getCorner2Vector());
         ktVec2 corner = mulT(transform1.R, cornerWorld);
         float facing = dot(N[bestIsEndA ? sideA : sideB], corner);
-        if (bestIsEndA ? facing >= 0.0f : facing <= 0.0f) return;  // the neighbour owns it
+        if (bestIsEndA ? facing >= 0.0f : facing <= 0.0f) return; // the neighbour owns it
 
         manifold.pointCount = 1;
         manifold.normal = mul(transform1.R, N[bestSide]);
@@ -127,7 +127,7 @@ void ktPolyEdgeContact::polygonEdgeManifold(ktManifold& manifold, const ktPolygo
         return;
     }
 
-    ktVec2 t(-m.y, m.x);  // along the edge
+    ktVec2 t(-m.y, m.x); // along the edge
     float len = edge->getLength();
     float e1 = dot(P[enterIndex] - a, t);
     int32_t second = enterIndex + 1 < k ? enterIndex + 1 : 0;
@@ -139,7 +139,7 @@ void ktPolyEdgeContact::polygonEdgeManifold(ktManifold& manifold, const ktPolygo
 
     ktManifoldPoint& first = manifold.points[0];
     setPolygonId(first, enterIndex);
-    if (e1 > len) {  // past end b: moved onto it
+    if (e1 > len) { // past end b: moved onto it
         first.localPoint1 = b;
         first.localPoint2 = edge->getVertex2();
         first.separation = blendedDepth(enterDepth, exitDepth, (len - e2) / (e1 - e2));
@@ -151,7 +151,7 @@ void ktPolyEdgeContact::polygonEdgeManifold(ktManifold& manifold, const ktPolygo
 
     ktManifoldPoint& last = manifold.points[1];
     setPolygonId(last, exitIndex);
-    if (e2 < 0.0f) {  // before end a: moved onto it
+    if (e2 < 0.0f) { // before end a: moved onto it
         last.localPoint1 = a;
         last.localPoint2 = edge->getVertex1();
         last.separation = blendedDepth(exitDepth, enterDepth, -e1 / (e2 - e1));

@@ -23,7 +23,10 @@ public:
 
 protected:
     explicit ktSmoothingKernel(float smoothingLength)
-        : factor(1.0f), h(smoothingLength), h2(smoothingLength * smoothingLength), h3(h2 * smoothingLength) {}
+        : factor(1.0f),
+          h(smoothingLength),
+          h2(smoothingLength * smoothingLength),
+          h3(h2 * smoothingLength) {}
 
     // r * r when within h, raised to FLT_EPSILON; -1 beyond h.
     float squaredDistanceWithin(const ktVec2& r) const {

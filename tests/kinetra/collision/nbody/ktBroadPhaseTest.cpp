@@ -218,16 +218,16 @@ TEST_F(BroadPhaseTest, RandomBoxesOnAGridWithEqualEndsMatchBruteForce) {
 }
 
 TEST_F(BroadPhaseTest, CommitReportsInBufferOrderWithRemovalsInterleaved) {
-    bp.createProxy(box(0, 0, 2, 1), ownerData(0));   // A
-    int32_t b = bp.createProxy(box(1, 0, 3, 1), ownerData(1)); // B, overlaps A
-    bp.createProxy(box(5, 0, 7, 1), ownerData(2));   // C
+    bp.createProxy(box(0, 0, 2, 1), ownerData(0));               // A
+    int32_t b = bp.createProxy(box(1, 0, 3, 1), ownerData(1));   // B, overlaps A
+    bp.createProxy(box(5, 0, 7, 1), ownerData(2));               // C
     int32_t d = bp.createProxy(box(10, 0, 11, 1), ownerData(3)); // D
-    bp.createProxy(box(13, 0, 14, 1), ownerData(4)); // E
+    bp.createProxy(box(13, 0, 14, 1), ownerData(4));             // E
     EXPECT_EQ(callback.events, (std::vector<PairSet::Event>{{true, 0, 1}}));
     callback.events.clear();
 
-    bp.moveProxy(d, box(12.5f, 0, 13.5f, 1));  // D begins to overlap E
-    bp.moveProxy(b, box(2.5f, 0, 5.5f, 1));    // B's upper end reaches C, then its lower end leaves A
+    bp.moveProxy(d, box(12.5f, 0, 13.5f, 1)); // D begins to overlap E
+    bp.moveProxy(b, box(2.5f, 0, 5.5f, 1));   // B's upper end reaches C, then its lower end leaves A
     EXPECT_TRUE(callback.events.empty());
     bp.commit();
     EXPECT_EQ(callback.events, (std::vector<PairSet::Event>{{true, 3, 4}, {true, 1, 2}, {false, 0, 1}}));
@@ -300,10 +300,10 @@ TEST_F(BroadPhaseTest, InRangeNeedsPositiveOverlapWithTheWorldBox) {
         ktAABB aabb;
         bool inRange;
     };
-    for (const Case& c : {Case{box(-1, -1, 1, 1), true}, Case{box(90, 90, 110, 110), true},
-                          Case{box(-200, -200, 200, 200), true}, Case{box(100, 0, 110, 1), false},
-                          Case{box(-110, 0, -100, 1), false}, Case{box(200, 200, 210, 210), false},
-                          Case{box(0, 100, 1, 120), false}}) {
+    for (const Case& c :
+         {Case{box(-1, -1, 1, 1), true}, Case{box(90, 90, 110, 110), true}, Case{box(-200, -200, 200, 200), true},
+          Case{box(100, 0, 110, 1), false}, Case{box(-110, 0, -100, 1), false}, Case{box(200, 200, 210, 210), false},
+          Case{box(0, 100, 1, 120), false}}) {
         EXPECT_EQ(bp.inRange(c.aabb), c.inRange) << c.aabb.lowerBound.x << "," << c.aabb.lowerBound.y;
     }
 }

@@ -62,15 +62,15 @@ TEST(ktCollideCirclesTest, HandPlacedPairs) {
         EXPECT_NEAR(m.points[0].separation, c.separation, 1e-5f) << c.what;
         expectSamePoint(m.points[0], *b1, *b2, c.point);
         EXPECT_EQ(m.points[0].id.referenceEdge, 0);
-        EXPECT_EQ(m.points[0].id.incidentEdge, 77);  // not written
-        EXPECT_EQ(m.points[0].normalImpulse, 5.0f);  // left to the contact
+        EXPECT_EQ(m.points[0].id.incidentEdge, 77); // not written
+        EXPECT_EQ(m.points[0].normalImpulse, 5.0f); // left to the contact
     }
 }
 
 TEST(ktCollideCirclesTest, OffsetCentresFollowTheBodies) {
     auto b1 = makeBody({0, 0}, 0.5f * ktPi);
     auto b2 = makeBody({0, 3});
-    auto c1 = makeCircle(*b1, 1.0f, {1, 0});  // world centre (0, 1)
+    auto c1 = makeCircle(*b1, 1.0f, {1, 0}); // world centre (0, 1)
     auto c2 = makeCircle(*b2, 1.5f);
     ktManifold m;
     collideCircles(m, c1.get(), c2.get());
@@ -125,7 +125,7 @@ TEST(ktCollidePolygonAndCircleTest, HandPlacedCircles) {
 TEST(ktCollidePolygonAndCircleTest, NormalIsTurnedByThePolygonsBody) {
     auto polyBody = makeBody({5, 5}, 0.5f * ktPi);
     auto circleBody = makeBody({5, 6.3f});
-    auto box = makeBox(*polyBody, 2.0f, 1.0f);  // turned: 2 wide, 4 tall
+    auto box = makeBox(*polyBody, 2.0f, 1.0f); // turned: 2 wide, 4 tall
     auto circle = makeCircle(*circleBody, 0.5f);
     ktManifold m;
     collidePolygonAndCircle(m, box.get(), circle.get());

@@ -17,7 +17,8 @@ struct Scene {
     ktManifold manifold;
 
     Scene(ktVec2 hA, ktVec2 posA, float angleA, ktVec2 hB, ktVec2 posB, float angleB)
-        : bodyA(makeBody(posA, angleA)), bodyB(makeBody(posB, angleB)) {
+        : bodyA(makeBody(posA, angleA)),
+          bodyB(makeBody(posB, angleB)) {
         polyA = makeBox(*bodyA, hA.x, hA.y);
         polyB = makeBox(*bodyB, hB.x, hB.y);
         collidePolygons(manifold, polyA.get(), polyB.get());
@@ -49,7 +50,7 @@ TEST(ktCollidePolygonsTest, EqualBoxesFaceToFace) {
     expectVec(m.normal, 0, 1);
     for (int i = 0; i < 2; ++i) {
         EXPECT_NEAR(m.points[i].separation, -0.1f, 1e-5f);
-        EXPECT_EQ(m.points[i].id.referenceEdge, 2);  // top face of A
+        EXPECT_EQ(m.points[i].id.referenceEdge, 2); // top face of A
         EXPECT_EQ(m.points[i].id.incidentVertex, i);
         EXPECT_EQ(m.points[i].id.flip, 0);
         s.expectConsistent(i);
@@ -66,7 +67,7 @@ TEST(ktCollidePolygonsTest, PartialOverlapIsClippedToTheReferenceFace) {
     ASSERT_EQ(m.pointCount, 2);
     expectVec(m.normal, 0, 1);
     expectVec(s.worldPoint(0), 0.3f, 0.4f);
-    expectVec(s.worldPoint(1), 0.5f, 0.4f);  // cut at A's side plane
+    expectVec(s.worldPoint(1), 0.5f, 0.4f); // cut at A's side plane
     expectVec(m.points[1].localPoint2, -0.3f, -0.5f);
     // The cut point takes the id of the end that was cut off.
     EXPECT_EQ(m.points[1].id.incidentEdge, 1);
@@ -83,11 +84,11 @@ TEST(ktCollidePolygonsTest, TiltedBoxOnAWideBoxUsesTheWideFaceFlipped) {
     float lowest = 0.5f * std::cos(angle) + 0.5f * std::sin(angle);
     Scene s({0.5f, 0.5f}, {0, 0.5f + lowest - 0.05f}, angle, {5, 0.5f}, {0, 0}, 0);
     const ktManifold& m = s.manifold;
-    ASSERT_EQ(m.pointCount, 1);  // the other end of the incident edge is above B
-    expectVec(m.normal, 0, -1);  // from A towards B
+    ASSERT_EQ(m.pointCount, 1); // the other end of the incident edge is above B
+    expectVec(m.normal, 0, -1); // from A towards B
     EXPECT_NEAR(m.points[0].separation, -0.05f, 1e-5f);
     EXPECT_EQ(m.points[0].id.flip, 1);
-    EXPECT_EQ(m.points[0].id.referenceEdge, 2);  // top face of B
+    EXPECT_EQ(m.points[0].id.referenceEdge, 2); // top face of B
     s.expectConsistent(0);
     expectVec(s.worldPoint(0), -0.5f * std::cos(angle) + 0.5f * std::sin(angle), 0.45f, 1e-5f);
 }
@@ -141,7 +142,6 @@ TEST(ktCollidePolygonsTest, ReferenceFaceChoiceTolerance) {
         EXPECT_NEAR(m.points[0].separation, c.flip ? sB : sA, 1e-5f);
         s.expectConsistent(0);
     }
-
 }
 
 TEST(ktCollidePolygonsTest, SeparatingFaceIsReportedAtOnce) {
@@ -171,14 +171,14 @@ TEST(ktClipSegmentToLineTest, Cases) {
     ktClipVertex out[2];
     ktVec2 n(1, 0);
 
-    EXPECT_EQ(clipSegmentToLine(out, in, n, 5.0f), 2);  // both behind
+    EXPECT_EQ(clipSegmentToLine(out, in, n, 5.0f), 2); // both behind
     expectVec(out[1].v, 4, 0);
-    EXPECT_EQ(clipSegmentToLine(out, in, n, -1.0f), 0);  // both in front
+    EXPECT_EQ(clipSegmentToLine(out, in, n, -1.0f), 0); // both in front
 
     ASSERT_EQ(clipSegmentToLine(out, in, n, 1.0f), 2);
     expectVec(out[0].v, 0, 0);
     expectVec(out[1].v, 1, 0);
-    EXPECT_EQ(out[1].id.incidentEdge, 1);  // the id of the end cut off
+    EXPECT_EQ(out[1].id.incidentEdge, 1); // the id of the end cut off
 
     ASSERT_EQ(clipSegmentToLine(out, in, -n, -3.0f), 2);
     expectVec(out[0].v, 4, 0);

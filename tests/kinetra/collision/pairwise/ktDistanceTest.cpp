@@ -55,10 +55,10 @@ TEST(ktDistanceTest, PolygonsMeasureBetweenTheirCores) {
         float expected;
     };
     const float halfDiagonal = 0.96f * std::sqrt(2.0f);
-    for (const Case& c : {Case{"apart", at(3, 0), 1.08f}, Case{"apart on y", at(0, -5), 3.08f},
-                          Case{"corner first", at(3, 0, ktPi / 4), 3.0f - 0.96f - halfDiagonal},
-                          Case{"touching", at(2, 0), 0.08f}, Case{"overlapping", at(1, 0.5f), 0.0f},
-                          Case{"same place", at(0, 0), 0.0f}}) {
+    for (const Case& c :
+         {Case{"apart", at(3, 0), 1.08f}, Case{"apart on y", at(0, -5), 3.08f},
+          Case{"corner first", at(3, 0, ktPi / 4), 3.0f - 0.96f - halfDiagonal}, Case{"touching", at(2, 0), 0.08f},
+          Case{"overlapping", at(1, 0.5f), 0.0f}, Case{"same place", at(0, 0), 0.0f}}) {
         ktVec2 x1, x2;
         float d = distance(x1, x2, a.get(), at(0, 0), b.get(), c.Tb);
         EXPECT_NEAR(d, c.expected, 1e-4f) << c.what;

@@ -94,7 +94,7 @@ TEST(ktEdgeTest, BoxesSweepRadiusAndSupport) {
 }
 
 TEST(ktEdgeTest, IntersectSegmentFromTheNormalSideOnly) {
-    ktEdge edge({0, 0}, {10, 0}, ktEdgeDef());  // normal (0, -1)
+    ktEdge edge({0, 0}, {10, 0}, ktEdgeDef()); // normal (0, -1)
     ktTransform shifted({0, 1}, ktMatrix22::identity());
 
     struct Case {

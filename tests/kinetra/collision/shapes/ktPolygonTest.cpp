@@ -75,7 +75,7 @@ TEST(ktPolygonTest, BoxGeometryAndMass) {
     expectVec(obb.extents, 1, 0.5f);
     expectVec(obb.center, 0, 0);
 
-    EXPECT_EQ(box.area, 0.0f);  // until the mass properties are computed
+    EXPECT_EQ(box.area, 0.0f); // until the mass properties are computed
     ktMassProperties md;
     box.computeMassProperties(md);
     EXPECT_NEAR(box.area, 2.0f, 1e-6f);
@@ -148,10 +148,10 @@ TEST(ktPolygonTest, InvalidOutlinesThrow) {
 
 TEST(ktPolygonTest, ContainsPoint) {
     ktPolygon box = boxPolygon(1.0f, 0.5f);
-    ktTransform T({10, 0}, ktMatrix22::rotation(0.5f * ktPi));  // now 1 wide, 2 tall
+    ktTransform T({10, 0}, ktMatrix22::rotation(0.5f * ktPi)); // now 1 wide, 2 tall
     EXPECT_TRUE(box.containsPoint(T, {10, 0}));
     EXPECT_TRUE(box.containsPoint(T, {10.4f, 0.9f}));
-    EXPECT_TRUE(box.containsPoint(T, {10.5f, 0}));  // on the outline
+    EXPECT_TRUE(box.containsPoint(T, {10.5f, 0})); // on the outline
     EXPECT_FALSE(box.containsPoint(T, {10.6f, 0}));
     EXPECT_FALSE(box.containsPoint(T, {10, 1.1f}));
 }

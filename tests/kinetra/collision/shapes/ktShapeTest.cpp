@@ -127,10 +127,10 @@ TEST(ktCircleTest, SweepRadiusBoxesAndSupport) {
     circle->computeAABB(box, body->transform);
     expectVec(box.lowerBound, 9, 1);
     expectVec(box.upperBound, 11, 3);
-    EXPECT_NEAR(circle->cachedBox[0], 11, 1e-5f);  // right
-    EXPECT_NEAR(circle->cachedBox[1], 9, 1e-5f);   // left
-    EXPECT_NEAR(circle->cachedBox[2], 3, 1e-5f);   // top
-    EXPECT_NEAR(circle->cachedBox[3], 1, 1e-5f);   // bottom
+    EXPECT_NEAR(circle->cachedBox[0], 11, 1e-5f); // right
+    EXPECT_NEAR(circle->cachedBox[1], 9, 1e-5f);  // left
+    EXPECT_NEAR(circle->cachedBox[2], 3, 1e-5f);  // top
+    EXPECT_NEAR(circle->cachedBox[3], 1, 1e-5f);  // bottom
 
     ktTransform moved({20, 0}, ktMatrix22::identity());
     circle->computeSweptAABB(box, body->transform, moved);
@@ -148,7 +148,7 @@ TEST(ktCircleTest, ContainsPoint) {
     auto body = makeBody({0, 0});
     auto circle = makeCircle(*body, 1.0f);
     EXPECT_TRUE(circle->containsPoint(at, {1, 1}));
-    EXPECT_TRUE(circle->containsPoint(at, {2, 1}));  // on the circle
+    EXPECT_TRUE(circle->containsPoint(at, {2, 1})); // on the circle
     EXPECT_FALSE(circle->containsPoint(at, {2.01f, 1}));
     EXPECT_FALSE(circle->containsPoint(at, {1.8f, 1.8f}));
 }
@@ -156,7 +156,7 @@ TEST(ktCircleTest, ContainsPoint) {
 TEST(ktCircleTest, IntersectSegment) {
     auto body = makeBody({0, 0});
     auto circle = makeCircle(*body, 1.0f, {1, 0});
-    ktTransform at({0, 1}, ktMatrix22::identity());  // centre (1, 1)
+    ktTransform at({0, 1}, ktMatrix22::identity()); // centre (1, 1)
 
     struct Case {
         ktSegment segment;
@@ -189,7 +189,7 @@ TEST(ktCircleTest, IntersectSegment) {
         if (c.expected == segmentHit) {
             expectVec(normal, c.normal.x, c.normal.y);
         } else {
-            EXPECT_EQ(normal, ktVec2(9, 9));  // not written when starting inside
+            EXPECT_EQ(normal, ktVec2(9, 9)); // not written when starting inside
         }
     }
 }

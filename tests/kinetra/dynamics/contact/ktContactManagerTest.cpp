@@ -70,10 +70,10 @@ TEST(ktContactManager, FilterGroupsAndMasks) {
         bool collide;
     };
     const Case cases[] = {
-        {onlyTwo, onlyFour, false, true},   // no filter installed: everything collides
+        {onlyTwo, onlyFour, false, true}, // no filter installed: everything collides
         {onlyTwo, onlyFour, true, false},
-        {positive, positive, true, true},   // same positive group beats the masks
-        {negative, negative, true, false},  // same negative group never collides
+        {positive, positive, true, true},  // same positive group beats the masks
+        {negative, negative, true, false}, // same negative group never collides
         {matching, matchingOther, true, true},
         {matchingOther, matching, true, true},
         {negative, ktCollisionFilter{1, 0xFFFF, -4}, true, true},

@@ -147,7 +147,7 @@ TEST(ktContactSolver, BlockSolveStopsBothPointsWithoutPulling) {
     // A box lifting off one corner: that point carries no impulse, so no friction either.
     Scene lift;
     lift.setPoints({-1.0f, 1.0f});
-    lift.box->angularVelocity = 2.0f;  // the right corner rises, the left one sinks
+    lift.box->angularVelocity = 2.0f; // the right corner rises, the left one sinks
     lift.box->linearVelocity = ktVec2(1.0f, 0.0f);
     ktContactSolver liftSolver = lift.solver();
     liftSolver.solveVelocities();

@@ -138,7 +138,7 @@ TEST(ktContactTest, PolygonPointsPersistByReferenceSideAndAreReplacedWhenItChang
     ASSERT_EQ(listener.take(), (Kinds{"added", "added", "removed", "removed"}));
     EXPECT_EQ(listener.last[0].point.id.referenceEdge, 1);
     EXPECT_EQ(listener.last[2].point.id.referenceEdge, 2);
-    expectVec(listener.last[2].point.normal, 0, 1);  // the old normal
+    expectVec(listener.last[2].point.normal, 0, 1); // the old normal
     expectVec(listener.last[0].point.normal, 1, 0);
     EXPECT_EQ(contact.manifold.points[0].normalImpulse, 0.0f);
 }
@@ -221,7 +221,7 @@ TEST(ktContactTest, SensorContactsAreNotSolidButReport) {
 
 TEST(ktContactTest, SlowFlagFollowsStaticAndBulletBodies) {
     auto b1 = dynamicBody({0, 0});
-    auto b2 = dynamicBody({5, 0});  // apart: the flag is kept up to date anyway
+    auto b2 = dynamicBody({5, 0}); // apart: the flag is kept up to date anyway
     auto c1 = makeCircle(*b1, 1.0f);
     auto c2 = makeCircle(*b2, 1.0f);
     ktCircleContact contact(c1.get(), c2.get());
@@ -259,7 +259,7 @@ TEST(ktContactTest, ParticleContactsPushTheParticleOutAndReportNothing) {
     circleContact.update(&listener);
     EXPECT_TRUE(listener.events.empty());
     EXPECT_EQ(circleContact.getManifoldCount(), 0);
-    EXPECT_TRUE(circleContact.flags & ktContact::slowFlag);  // untouched
+    EXPECT_TRUE(circleContact.flags & ktContact::slowFlag); // untouched
     // Moved out by the penetration onto the circle.
     expectVec(particle.position, 1, 0);
     // The body receives half the particle's force (which wakes it).

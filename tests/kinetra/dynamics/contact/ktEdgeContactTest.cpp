@@ -74,7 +74,7 @@ TEST(ktEdgeCircleContactTest, HandPlacedCircles) {
 }
 
 TEST(ktEdgeCircleContactTest, UsesTheGivenTransformsAndReportsOnePoint) {
-    auto edgeBody = makeBody({0, 5}, 0.5f * ktPi);  // the edge now runs up from (0,5), normal (1,0)
+    auto edgeBody = makeBody({0, 5}, 0.5f * ktPi); // the edge now runs up from (0,5), normal (1,0)
     auto circleBody = makeBody({0.8f, 8});
     ktEdge edge({0, 0}, {10, 0}, ktEdgeDef());
     edge.body = edgeBody.get();
@@ -103,7 +103,7 @@ TEST(ktEdgeCircleContactTest, ConvexCornerHandsTheCircleToTheNeighbour) {
     link(*body, ground, cliff);
     ASSERT_TRUE(ground.isCorner2Convex());
 
-    auto circleBody = makeBody({-5.5f, -0.5f});  // beside the cliff, below the ground's line
+    auto circleBody = makeBody({-5.5f, -0.5f}); // beside the cliff, below the ground's line
     auto circle = makeCircle(*circleBody, 1.0f);
     ktEdgeCircleContact onGround(&ground, circle.get());
     ktEdgeCircleContact onCliff(&cliff, circle.get());
@@ -172,7 +172,7 @@ TEST(ktPolyEdgeContactTest, BoxRestingOnTheEdge) {
     ktManifold m;
     contact.polygonEdgeManifold(m, box.get(), boxBody->transform, &ground, groundBody->transform);
     ASSERT_EQ(m.pointCount, 2);
-    expectVec(m.normal, 0, -1);  // from the polygon towards the edge
+    expectVec(m.normal, 0, -1); // from the polygon towards the edge
     for (int i = 0; i < 2; ++i) {
         EXPECT_NEAR(m.points[i].separation, -0.1f, 1e-5f);
         EXPECT_EQ(m.points[i].id.key(), 0);

@@ -11,7 +11,7 @@ namespace kinetra::testkit {
 class RecordingListener : public ktContactListener {
 public:
     struct Event {
-        std::string kind;  // "added", "persisted", "removed"
+        std::string kind; // "added", "persisted", "removed"
         ktContactPoint point;
     };
 
@@ -37,7 +37,7 @@ public:
     }
 
     std::vector<Event> events;
-    std::vector<Event> last;  // the reports returned by the last take()
+    std::vector<Event> last; // the reports returned by the last take()
     std::vector<ktContactResult> results;
 };
 

@@ -130,9 +130,9 @@ TEST(ktSPHSimulationTest, ParticlesInATankUnderGravityStayFiniteAndInside) {
     ktWorld world(ktAABB(ktVec2(-20, -20), ktVec2(20, 20)), ktVec2(0, -10), true);
     // An open tank of static boxes: floor at y = 0, walls at x = -1.5 and 1.5.
     ktBody* tank = world.createBody(ktBodyDef(ktVec2(0, 0), 0.0f));
-    for (auto [hx, hy, cx, cy] : {std::array<float, 4>{2.0f, 0.25f, 0.0f, -0.25f},
-                                  std::array<float, 4>{0.25f, 3.0f, -1.75f, 2.5f},
-                                  std::array<float, 4>{0.25f, 3.0f, 1.75f, 2.5f}}) {
+    for (auto [hx, hy, cx, cy] :
+         {std::array<float, 4>{2.0f, 0.25f, 0.0f, -0.25f}, std::array<float, 4>{0.25f, 3.0f, -1.75f, 2.5f},
+          std::array<float, 4>{0.25f, 3.0f, 1.75f, 2.5f}}) {
         ktPolyDef def(0.0f, {});
         def.makeOrientedBox(hx, hy, ktVec2(cx, cy), 0.0f);
         def.restitution = 0.2f;

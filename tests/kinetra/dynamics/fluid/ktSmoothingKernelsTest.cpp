@@ -37,9 +37,9 @@ TEST(ktSmoothingKernelTest, EverythingVanishesBeyondTheSmoothingLength) {
     ktSKSpiky spiky(h);
     ktSKViscosity viscosity(h);
     for (ktVec2 r : {ktVec2(h * 1.01f, 0), ktVec2(0, -h * 2), ktVec2(h, h)}) {
-        for (const ktSmoothingKernel* k : {static_cast<const ktSmoothingKernel*>(&poly6),
-                                           static_cast<const ktSmoothingKernel*>(&spiky),
-                                           static_cast<const ktSmoothingKernel*>(&viscosity)}) {
+        for (const ktSmoothingKernel* k :
+             {static_cast<const ktSmoothingKernel*>(&poly6), static_cast<const ktSmoothingKernel*>(&spiky),
+              static_cast<const ktSmoothingKernel*>(&viscosity)}) {
             EXPECT_EQ(k->value(r), 0.0f);
             EXPECT_EQ(k->gradient(r), ktVec2(0, 0));
             EXPECT_EQ(k->laplacian(r), 0.0f);

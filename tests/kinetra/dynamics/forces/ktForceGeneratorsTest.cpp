@@ -63,8 +63,8 @@ TEST_F(ForcesTest, AttractorPullsWithTheDistanceVectorBeyondItsInnerRadius) {
         ktVec2 force;
     };
     // d points from the body to the centre; t ramps from 0 at 1 to 1 at 3.
-    for (const Case& c : {Case{{0, 0}, {0, 0}}, Case{{0.5f, 0}, {0, 0}}, Case{{1, 0}, {0, 0}},
-                          Case{{2, 0}, {-2, 0}}, Case{{0, -3}, {0, 6}}, Case{{10, 0}, {-20, 0}}}) {
+    for (const Case& c : {Case{{0, 0}, {0, 0}}, Case{{0.5f, 0}, {0, 0}}, Case{{1, 0}, {0, 0}}, Case{{2, 0}, {-2, 0}},
+                          Case{{0, -3}, {0, 6}}, Case{{10, 0}, {-20, 0}}}) {
         b->setTransform(c.at, 0.0f);
         clearForces(b);
         attractor.update();
@@ -280,9 +280,9 @@ TEST_F(ForcesTest, ClippingKeepsTheWetPartOfATriangle) {
     };
     // A right triangle of area 2 with corners (0,y0), (2,y0), (0,y0+2).
     auto tri = [](float y0) { return ktTri2(ktVec2(0, y0), ktVec2(2, y0), ktVec2(0, y0 + 2)); };
-    for (const Case& c : {Case{tri(-3), 1, 2.0f}, Case{tri(1), -1, 0.0f}, Case{tri(-1), 2, 1.5f},
-                          Case{tri(-2), 2, 2.0f}, Case{tri(0), -1, 0.0f},
-                          Case{ktTri2(ktVec2(0, 1), ktVec2(2, 1), ktVec2(1, -1)), 1, 0.5f}}) {
+    for (const Case& c :
+         {Case{tri(-3), 1, 2.0f}, Case{tri(1), -1, 0.0f}, Case{tri(-1), 2, 1.5f}, Case{tri(-2), 2, 2.0f},
+          Case{tri(0), -1, 0.0f}, Case{ktTri2(ktVec2(0, 1), ktVec2(2, 1), ktVec2(1, -1)), 1, 0.5f}}) {
         auto [n, area] = wetArea(c.triangle);
         EXPECT_EQ(n < 1 ? -1 : n, c.count) << c.triangle.a.y;
         EXPECT_NEAR(area, c.area, 1e-5f) << c.triangle.a.y;

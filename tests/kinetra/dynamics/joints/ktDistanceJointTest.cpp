@@ -116,8 +116,8 @@ TEST(ktDistanceJoint, SpringWithoutDampingRatioIsRefused) {
         bool accepted;
     };
     const float nan = std::nanf("");
-    for (const Case& c : {Case{2.0f, nan, false}, Case{2.0f, -1.0f, false}, Case{2.0f, 0.0f, true},
-                          Case{0.0f, nan, true}}) {
+    for (const Case& c :
+         {Case{2.0f, nan, false}, Case{2.0f, -1.0f, false}, Case{2.0f, 0.0f, true}, Case{0.0f, nan, true}}) {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz, damping " << c.damping);
         auto world = test::makeWorld();
         ktBody* bob = test::addCircle(*world, ktVec2(3.0f, 0.0f), 0.25f);

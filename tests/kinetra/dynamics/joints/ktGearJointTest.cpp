@@ -13,8 +13,8 @@ using test::anchoredAt;
 // A wheel pinned to the ground at its centre.
 ktRevoluteJoint* wheelAt(ktWorld& world, ktVec2 centre) {
     ktBody* wheel = test::addCircle(world, centre, 0.5f);
-    return static_cast<ktRevoluteJoint*>(world.createJoint(
-        anchoredAt<ktRevoluteJointDef>(revoluteJoint, world.getGroundBody(), wheel, centre)));
+    return static_cast<ktRevoluteJoint*>(
+        world.createJoint(anchoredAt<ktRevoluteJointDef>(revoluteJoint, world.getGroundBody(), wheel, centre)));
 }
 
 // A box sliding on the ground along x.
@@ -77,7 +77,7 @@ TEST(ktGearJoint, PositionPassRemovesTheWholeErrorAtOnce) {
     ktRevoluteJoint* wheel1 = wheelAt(*world, ktVec2());
     ktRevoluteJoint* wheel2 = wheelAt(*world, ktVec2(3.0f, 0.0f));
     ktGearJoint* joint = gear(*world, wheel1, wheel2, 2.0f);
-    wheel1->getBody2()->setAngle(0.7f);  // far beyond any per-iteration bound
+    wheel1->getBody2()->setAngle(0.7f); // far beyond any per-iteration bound
     ktTimeStep step;
     step.dt = test::stepDt;
     joint->prepareVelocitySolve(step);

@@ -150,7 +150,7 @@ TEST(ktJointKinds, CreateBuildsTheClassOfEachTypeAndRefusesOthers) {
 
 TEST(ktJointKinds, DefinitionsWithoutBodiesAreRefused) {
     for (const Kind& kind : kinds()) {
-        if (std::string(kind.name) == "gear") continue;  // takes its bodies from its joints
+        if (std::string(kind.name) == "gear") continue; // takes its bodies from its joints
         SCOPED_TRACE(kind.name);
         Scene scene;
         std::unique_ptr<ktJointDef> def = kind.def(scene);
@@ -173,7 +173,7 @@ TEST(ktJointKinds, StepWithoutWarmStartingStartsFromZeroImpulses) {
         cold.dtRatio = 1.0f;
         cold.warmStarting = false;
         joint->prepareVelocitySolve(cold);
-        if (joint->getType() == mouseJoint) continue;  // keeps its impulse regardless
+        if (joint->getType() == mouseJoint) continue; // keeps its impulse regardless
         EXPECT_EQ(joint->getReactionForce(cold.inverseDt), ktVec2());
         EXPECT_EQ(joint->getReactionTorque(cold.inverseDt), 0.0f);
     }
@@ -208,7 +208,7 @@ TEST(ktJointKinds, DisabledLimitKeepsNoImpulse) {
         const char* name;
         std::function<ktJoint*(ktWorld&, ktBody*)> make;
         std::function<void(ktJoint*)> disable;
-        ktVec2 push;  // velocity into the lower limit
+        ktVec2 push; // velocity into the lower limit
         float spin;
     };
     const Case cases[] = {
@@ -223,8 +223,7 @@ TEST(ktJointKinds, DisabledLimitKeepsNoImpulse) {
          [](ktJoint* joint) { static_cast<ktRevoluteJoint*>(joint)->enableLimit(false); }, ktVec2(), -2.0f},
         {"prismatic",
          [](ktWorld& world, ktBody* body) { return limitedSlide<ktPrismaticJointDef>(world, body, prismaticJoint); },
-         [](ktJoint* joint) { static_cast<ktPrismaticJoint*>(joint)->enableLimit(false); }, ktVec2(-2.0f, 0.0f),
-         0.0f},
+         [](ktJoint* joint) { static_cast<ktPrismaticJoint*>(joint)->enableLimit(false); }, ktVec2(-2.0f, 0.0f), 0.0f},
         {"line", [](ktWorld& world, ktBody* body) { return limitedSlide<ktLineJointDef>(world, body, lineJoint); },
          [](ktJoint* joint) { static_cast<ktLineJoint*>(joint)->enableLimit(false); }, ktVec2(-2.0f, 0.0f), 0.0f},
     };

@@ -67,7 +67,7 @@ void expectBoundedLimitCorrection(ktJointType type) {
         const char* what;
         float lower, upper, translation;
         bool done;
-        float move;  // expected change of the translation
+        float move; // expected change of the translation
     };
     const Case cases[] = {
         {"inside the limits", -1.0f, 1.0f, 0.5f, true, 0.0f},

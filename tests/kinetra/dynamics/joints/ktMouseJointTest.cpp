@@ -29,9 +29,8 @@ TEST(ktMouseJoint, DragsTheBodyToItsTargetWithinItsForce) {
     const ktVec2 target(5.0f, 2.0f);
     joint->setTarget(target);
     EXPECT_EQ(joint->getWorldAnchor1(), target);
-    test::stepChecking(*world, 120, [&](int) {
-        EXPECT_LE(joint->getReactionForce(1.0f / test::stepDt).length(), maxForce * 1.001f);
-    });
+    test::stepChecking(
+        *world, 120, [&](int) { EXPECT_LE(joint->getReactionForce(1.0f / test::stepDt).length(), maxForce * 1.001f); });
     EXPECT_LT(distance(joint->getWorldAnchor2(), target), 0.05f);
 }
 

@@ -29,7 +29,7 @@ float offAxis(const ktPrismaticJoint& joint) {
 TEST(ktPrismaticJoint, KeepsTheBodyOnItsAxisAndWithinItsLimit) {
     struct Case {
         bool limit;
-        float lowest;  // bound of the translation during the run
+        float lowest; // bound of the translation during the run
     };
     for (const Case& c : {Case{false, -100.0f}, Case{true, -1.0f}}) {
         SCOPED_TRACE(c.limit);
@@ -63,7 +63,7 @@ TEST(ktPrismaticJoint, LowerLimitOnlyPushes) {
     def.lowerTranslation = 0.0f;
     def.upperTranslation = 2.0f;
     auto* joint = static_cast<ktPrismaticJoint*>(world->createJoint(def));
-    box->linearVelocity = -2.0f * diagonal;  // into the limit
+    box->linearVelocity = -2.0f * diagonal; // into the limit
     world->step(test::stepDt, 10, 8);
     EXPECT_EQ(joint->getLimitState(), atLowerLimit);
     EXPECT_GT(joint->impulse.z, 0.0f);
@@ -84,7 +84,7 @@ TEST(ktPrismaticJoint, EqualLimitsHoldTheTranslation) {
     def.enableLimit = true;
     def.lowerTranslation = 0.3f;
     def.upperTranslation = 0.305f;
-    def.enableMotor = true;  // skipped while the limits are equal
+    def.enableMotor = true; // skipped while the limits are equal
     def.motorSpeed = -10.0f;
     def.maxMotorForce = 1000.0f;
     auto* joint = static_cast<ktPrismaticJoint*>(world->createJoint(def));

@@ -31,7 +31,7 @@ struct PulleyScene {
 };
 
 TEST(ktPulleyJoint, TautRopeKeepsItsWeightedLength) {
-    PulleyScene scene(3.0f, 1.0f);  // the left side outweighs twice the right
+    PulleyScene scene(3.0f, 1.0f); // the left side outweighs twice the right
     ktPulleyJoint* joint = scene.create();
     EXPECT_EQ(joint->getFixedAnchor1(), ktVec2(-2.0f, 10.0f));
     EXPECT_EQ(joint->getFixedAnchor2(), ktVec2(2.0f, 10.0f));
@@ -57,7 +57,7 @@ TEST(ktPulleyJoint, TautRopeKeepsItsWeightedLength) {
 
 TEST(ktPulleyJoint, SlackRopeLetsBothFall) {
     PulleyScene scene(1.0f, 1.0f);
-    scene.def.length1 = 6.0f;  // the rope is longer than the bodies hang
+    scene.def.length1 = 6.0f; // the rope is longer than the bodies hang
     ktPulleyJoint* joint = scene.create();
     scene.world->step(test::stepDt, 10, 8);
     EXPECT_EQ(joint->state, inactiveLimit);
@@ -69,7 +69,7 @@ TEST(ktPulleyJoint, SlackRopeLetsBothFall) {
 TEST(ktPulleyJoint, RopeEndAtItsFixedPointPullsNothingOnThatSide) {
     PulleyScene scene(1.0f, 1.0f);
     ASSERT_TRUE(scene.left->setTransform(scene.def.groundAnchor1, 0.0f));
-    scene.def.length1 = 0.0f;  // the rope is taut: 0 + 2 * 5 reaches the constant
+    scene.def.length1 = 0.0f; // the rope is taut: 0 + 2 * 5 reaches the constant
     ktPulleyJoint* joint = scene.create();
     scene.world->step(test::stepDt, 10, 8);
     EXPECT_EQ(joint->state, atUpperLimit);

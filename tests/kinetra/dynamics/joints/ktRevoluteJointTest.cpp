@@ -100,12 +100,11 @@ TEST(ktRevoluteJoint, MotorReachesItsSpeedWithinItsTorque) {
 TEST(ktRevoluteJoint, SettersWakeBothBodies) {
     auto world = test::makeWorld(ktVec2());
     ktBody* wheel = test::addCircle(*world, ktVec2(), 1.0f);
-    auto* joint = static_cast<ktRevoluteJoint*>(world->createJoint(
-        pinnedAtOrigin(*world, wheel)));
-    for (const auto& set : std::vector<std::function<void()>>{
-             [&] { joint->enableLimit(true); }, [&] { joint->setLimits(-1.0f, 1.0f); },
-             [&] { joint->enableMotor(true); }, [&] { joint->setMotorSpeed(2.0f); },
-             [&] { joint->setMaxMotorTorque(3.0f); }}) {
+    auto* joint = static_cast<ktRevoluteJoint*>(world->createJoint(pinnedAtOrigin(*world, wheel)));
+    for (const auto& set :
+         std::vector<std::function<void()>>{[&] { joint->enableLimit(true); }, [&] { joint->setLimits(-1.0f, 1.0f); },
+                                            [&] { joint->enableMotor(true); }, [&] { joint->setMotorSpeed(2.0f); },
+                                            [&] { joint->setMaxMotorTorque(3.0f); }}) {
         wheel->putToSleep();
         ASSERT_TRUE(wheel->isSleeping());
         set();
@@ -142,14 +141,13 @@ TEST(ktRevoluteJoint, LimitStateFollowsTheAngle) {
     struct Case {
         float angle, lower, upper;
         ktLimitState before, after;
-        float limitImpulseAfter;  // from a limit impulse of 1 before
+        float limitImpulseAfter; // from a limit impulse of 1 before
     };
     const Case cases[] = {
-        {-0.5f, -0.5f, 0.5f, inactiveLimit, atLowerLimit, 0.0f},  // at the limit counts as at it
-        {-0.7f, -0.5f, 0.5f, atLowerLimit, atLowerLimit, 1.0f},   // staying keeps the impulse
-        {0.5f, -0.5f, 0.5f, atLowerLimit, atUpperLimit, 0.0f},
-        {0.0f, -0.5f, 0.5f, atUpperLimit, inactiveLimit, 0.0f},
-        {0.3f, 0.1f, 0.16f, inactiveLimit, equalLimits, 1.0f},  // closer than 4 degrees
+        {-0.5f, -0.5f, 0.5f, inactiveLimit, atLowerLimit, 0.0f}, // at the limit counts as at it
+        {-0.7f, -0.5f, 0.5f, atLowerLimit, atLowerLimit, 1.0f},  // staying keeps the impulse
+        {0.5f, -0.5f, 0.5f, atLowerLimit, atUpperLimit, 0.0f},   {0.0f, -0.5f, 0.5f, atUpperLimit, inactiveLimit, 0.0f},
+        {0.3f, 0.1f, 0.16f, inactiveLimit, equalLimits, 1.0f}, // closer than 4 degrees
     };
     ktTimeStep step;
     step.dt = test::stepDt;
@@ -187,7 +185,7 @@ TEST(ktRevoluteJoint, LowerLimitReleasesWhenTheBodyTurnsAway) {
     def.lowerAngle = 0.0f;
     def.upperAngle = 1.0f;
     auto* joint = static_cast<ktRevoluteJoint*>(world->createJoint(def));
-    wheel->angularVelocity = -2.0f;  // into the limit
+    wheel->angularVelocity = -2.0f; // into the limit
     world->step(test::stepDt, 10, 8);
     EXPECT_EQ(joint->getLimitState(), atLowerLimit);
     EXPECT_GT(joint->impulse.z, 0.0f);
@@ -228,7 +226,7 @@ TEST(ktRevoluteJoint, PositionPassReportsAndBoundsItsCorrection) {
         bool limit;
         float lower, upper;
         bool done;
-        float turn;  // the wheel's expected change of angle
+        float turn; // the wheel's expected change of angle
     };
     const float nan = std::nanf("");
     const float slop = angularSlop;
@@ -237,8 +235,7 @@ TEST(ktRevoluteJoint, PositionPassReportsAndBoundsItsCorrection) {
         {"anchors beyond the slop", ktVec2(0.006f, 0.0f), 0.0f, false, nan, nan, false, 0.0f},
         {"anchors far apart", ktVec2(1.0f, -0.5f), 0.0f, false, nan, nan, false, 0.0f},
         {"within the slop below the lower limit", ktVec2(), -0.5f - 0.9f * slop, true, -0.5f, 0.5f, true, 0.0f},
-        {"beyond the slop below the lower limit", ktVec2(), -0.5f - 1.1f * slop, true, -0.5f, 0.5f, false,
-         0.1f * slop},
+        {"beyond the slop below the lower limit", ktVec2(), -0.5f - 1.1f * slop, true, -0.5f, 0.5f, false, 0.1f * slop},
         {"far above the upper limit", ktVec2(), 1.0f, true, -0.5f, 0.5f, false, -maxAngularCorrection},
         {"equal limits far off", ktVec2(), 1.0f, true, 0.0f, 0.01f, false, -maxAngularCorrection},
         {"equal limits near", ktVec2(), 0.01f, true, 0.0f, 0.01f, true, -0.01f},

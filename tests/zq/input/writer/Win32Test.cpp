@@ -144,11 +144,11 @@ TEST_F(WriterTest, ModifierMaskFromKeyboardState) {
         std::uint32_t mask;
     };
     const Case cases[] = {
-        {VK_LSHIFT, 0x80, 0x1}, {VK_RSHIFT, 0x80, 0x2}, {VK_LCONTROL, 0x80, 0x40}, {VK_RCONTROL, 0x80, 0x80},
-        {VK_LMENU, 0x80, 0x100}, {VK_RMENU, 0x80, 0x200}, {VK_NUMLOCK, 0x01, 0x1000}, {VK_CAPITAL, 0x01, 0x2000},
-        {VK_LSHIFT, 0x01, 0},      // toggled, not held
-        {VK_CAPITAL, 0x80, 0},     // held, not on
-        {VK_SHIFT, 0x80, 0},       // the generic keys are not read
+        {VK_LSHIFT, 0x80, 0x1},     {VK_RSHIFT, 0x80, 0x2},     {VK_LCONTROL, 0x80, 0x40},
+        {VK_RCONTROL, 0x80, 0x80},  {VK_LMENU, 0x80, 0x100},    {VK_RMENU, 0x80, 0x200},
+        {VK_NUMLOCK, 0x01, 0x1000}, {VK_CAPITAL, 0x01, 0x2000}, {VK_LSHIFT, 0x01, 0}, // toggled, not held
+        {VK_CAPITAL, 0x80, 0},                                                        // held, not on
+        {VK_SHIFT, 0x80, 0},                                                          // the generic keys are not read
         {VK_CONTROL, 0x80, 0},
     };
     for (const Case& c : cases) {
@@ -290,7 +290,7 @@ TEST_F(WriterTest, ButtonsCaptureThePointer) {
         std::vector<std::string> expected =
             relative ? std::vector<std::string>{"SetCapture(hwnd?)", "SetCapture(hwnd?)", "SetCapture(hwnd?)"}
                      : std::vector<std::string>{"SetCapture(hwnd?)", "SetCapture(hwnd?)", "ReleaseCapture()",
-                                                "SetCapture(hwnd?)", "ReleaseCapture()", "ReleaseCapture()"};
+                                                "SetCapture(hwnd?)", "ReleaseCapture()",  "ReleaseCapture()"};
         EXPECT_EQ(fake.callsNamed({"SetCapture", "ReleaseCapture"}), expected) << "relative " << relative;
     }
 }

@@ -15,8 +15,7 @@ namespace {
 mat4 sample() {
     mat4 a;
     const float e[16] = {2, 0, 1, 0, 1, 3, 0, 0, 0, 1, 4, 0, 5, -2, 7, 1}; // column-major, translation (5, -2, 7)
-    for (int i = 0; i < 16; ++i)
-        a.m[static_cast<std::size_t>(i)] = e[i];
+    for (int i = 0; i < 16; ++i) a.m[static_cast<std::size_t>(i)] = e[i];
     return a;
 }
 
@@ -87,7 +86,8 @@ TEST(Vector, TextForm) {
     EXPECT_EQ(vec2().toString(), "[nan, nan]");
     EXPECT_EQ(vec3(1.5f, -2, 9.999f).toString(), "[1.50, -2.00, 10.00]");
     EXPECT_EQ(vec4(1, 0, 0, 1).toString(), "[1.00, 0.00, 0.00, 1.00]");
-    EXPECT_EQ(zq::utils::format("size {} at {}", vec2(123.456f, 1e10f), vec2i(0, 7)), "size [123.46, 1.00e+10] at [0, 7]");
+    EXPECT_EQ(zq::utils::format("size {} at {}", vec2(123.456f, 1e10f), vec2i(0, 7)),
+              "size [123.46, 1.00e+10] at [0, 7]");
 }
 
 TEST(Vector, InterpolateVec4) {
@@ -108,8 +108,7 @@ TEST(Matrix, TimesVectorIsColumnMajor) {
     EXPECT_EQ(p, vec4(2 + 1 + 0 + 5, 0 + 3 + 1 - 2, 1 + 0 + 4 + 7, 1));
     EXPECT_EQ(a(1, 3), -2.0f);
     mat3 b;
-    for (int i = 0; i < 9; ++i)
-        b.m[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
+    for (int i = 0; i < 9; ++i) b.m[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
     EXPECT_EQ(b * vec3(1, 0, 0), vec3(1, 2, 3));
     EXPECT_EQ(mat3::identity * vec3(4, 5, 6), vec3(4, 5, 6));
 }
@@ -126,18 +125,15 @@ TEST(Matrix, DeterminantAndInverse) {
     for (int c = 0; c < 4; ++c) {
         vec4 column(a(0, c), a(1, c), a(2, c), a(3, c));
         vec4 back = inv * column;
-        for (int r = 0; r < 4; ++r)
-            EXPECT_NEAR(back[r], r == c ? 1.0f : 0.0f, 1e-6f) << r << "," << c;
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(back[r], r == c ? 1.0f : 0.0f, 1e-6f) << r << "," << c;
     }
 
     mat4 singular = a;
-    for (int r = 0; r < 4; ++r)
-        singular(r, 1) = singular(r, 0) * 2;
+    for (int r = 0; r < 4; ++r) singular(r, 1) = singular(r, 0) * 2;
     EXPECT_EQ(singular.determinant(), 0.0L);
     mat4 bad = singular.inverse();
     bool allFinite = true;
-    for (float e : bad.m)
-        allFinite = allFinite && std::isfinite(e);
+    for (float e : bad.m) allFinite = allFinite && std::isfinite(e);
     EXPECT_FALSE(allFinite);
 
     mat4 s = mat4::identity;
@@ -164,9 +160,9 @@ TEST(Quaternion, ProductAndConjugate) {
 TEST(Fixed, ToFixed) {
     EXPECT_EQ(toFixed(1.5), 98304);
     EXPECT_EQ(toFixed(-0.25), -16384);
-    EXPECT_EQ(toFixed(0.5 / 65536), 0);     // tie to even
-    EXPECT_EQ(toFixed(1.5 / 65536), 2);     // tie to even
-    EXPECT_EQ(toFixed(1e12), INT32_MAX);    // saturates
+    EXPECT_EQ(toFixed(0.5 / 65536), 0);  // tie to even
+    EXPECT_EQ(toFixed(1.5 / 65536), 2);  // tie to even
+    EXPECT_EQ(toFixed(1e12), INT32_MAX); // saturates
     EXPECT_EQ(toFixed(-1e12), INT32_MIN);
     EXPECT_EQ(toFixed(std::nan("")), 0);
 }

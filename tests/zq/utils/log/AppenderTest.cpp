@@ -92,8 +92,9 @@ TEST(StreamAppender, TimeStampsIndentationAndUnknownOptions) {
     EXPECT_TRUE(a.setOption("printloggername", "true"));
     EXPECT_TRUE(a.setOption("printlevels", "true"));
     writeInfo(a, "Giving a.png from cache");
-    EXPECT_THAT(out.text, MatchesRegex(R"(<ImageDebug>\[[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\]   Info: Giving a\.png from cache)"
-                                       "\r\n"));
+    EXPECT_THAT(out.text,
+                MatchesRegex(R"(<ImageDebug>\[[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\]   Info: Giving a\.png from cache)"
+                             "\r\n"));
 
     out.text.clear();
     EXPECT_TRUE(a.setOption("timepattern", "{:HH:mm}"));
@@ -212,8 +213,7 @@ TEST(HTMLAppender, WritesHeadAndFormattedLines) {
     EXPECT_TRUE(a.setOption("line", "Warn:<p>{2}</p>"));
     EXPECT_TRUE(a.setOption("color", "Debug1:#00AA00:extra"));
     a.apply();
-    const std::string head =
-        "<HEAD><link href='log.css' rel=\"stylesheet\" type=\"text/css\" ></HEAD><h1>Log</h1>";
+    const std::string head = "<HEAD><link href='log.css' rel=\"stylesheet\" type=\"text/css\" ></HEAD><h1>Log</h1>";
     EXPECT_EQ(file.content(), head);
 
     writeInfo(a, "a\n\tb <b>");
@@ -224,11 +224,10 @@ TEST(HTMLAppender, WritesHeadAndFormattedLines) {
     a.unindent();
     writeInfo(a, "flat");
     EXPECT_EQ(file.content(),
-              head +
-                  " &nbsp;&nbsp;<p> []  : <font color=\"#0000CD\">a<BR>&nbsp;&nbsp;&nbsp;&nbsp;b <b></font> </p> "
-                  "<p><font color=\"#FFA500\">careful</font></p>"
-                  " &nbsp;&nbsp;<p> []  : <font color=\"#00AA00\">&nbsp;&nbsp;&nbsp;&nbsp;deep</font> </p> "
-                  " &nbsp;&nbsp;<p> []  : <font color=\"#0000CD\">flat</font> </p> ");
+              head + " &nbsp;&nbsp;<p> []  : <font color=\"#0000CD\">a<BR>&nbsp;&nbsp;&nbsp;&nbsp;b <b></font> </p> "
+                     "<p><font color=\"#FFA500\">careful</font></p>"
+                     " &nbsp;&nbsp;<p> []  : <font color=\"#00AA00\">&nbsp;&nbsp;&nbsp;&nbsp;deep</font> </p> "
+                     " &nbsp;&nbsp;<p> []  : <font color=\"#0000CD\">flat</font> </p> ");
 }
 
 TEST(HTMLAppender, TimeAndLevelParts) {
@@ -243,12 +242,13 @@ TEST(HTMLAppender, TimeAndLevelParts) {
     writeInfo(a, "done");
     a.write("nothing", 7, 9, "Error", "ImageDebug"); // an empty line format writes nothing
     a.write("fatal", 8, 9, "Fatal", "ImageDebug");
-    EXPECT_THAT(file.content(),
-                MatchesRegex("<HEAD></HEAD>"
-                             R"( &nbsp;&nbsp;<p> \[[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\] <font color="#0000CD">Info</font> : )"
-                             R"(<font color="#0000CD">done</font> </p> )"
-                             R"( &nbsp;&nbsp;<p> \[[0-9:]+\] <font color="#FF0000">Fatal</font> : )"
-                             R"(<font color="#FF0000">fatal</font> </p> )"));
+    EXPECT_THAT(
+        file.content(),
+        MatchesRegex("<HEAD></HEAD>"
+                     R"( &nbsp;&nbsp;<p> \[[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\] <font color="#0000CD">Info</font> : )"
+                     R"(<font color="#0000CD">done</font> </p> )"
+                     R"( &nbsp;&nbsp;<p> \[[0-9:]+\] <font color="#FF0000">Fatal</font> : )"
+                     R"(<font color="#FF0000">fatal</font> </p> )"));
     EXPECT_THROW(a.setOption("color", "Info"), zq::core::Exception);
 }
 

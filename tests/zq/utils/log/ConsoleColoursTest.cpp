@@ -10,19 +10,18 @@ TEST(Win32Console, AttributesMapToAnsiColours) {
         const char* escape;
     };
     const Case cases[] = {
-        {15, "\x1b[97;49m"},   // bright white
-        {10, "\x1b[92;49m"},   // bright green
-        {12, "\x1b[91;49m"},   // bright red
-        {14, "\x1b[93;49m"},   // bright yellow
-        {7, "\x1b[37;49m"},    // grey
+        {15, "\x1b[97;49m"}, // bright white
+        {10, "\x1b[92;49m"}, // bright green
+        {12, "\x1b[91;49m"}, // bright red
+        {14, "\x1b[93;49m"}, // bright yellow
+        {7, "\x1b[37;49m"},  // grey
         {FOREGROUND_BLUE, "\x1b[34;49m"},
         {FOREGROUND_RED | FOREGROUND_BLUE, "\x1b[35;49m"},
         {0x1F, "\x1b[97;44m"}, // bright white on blue
         {BACKGROUND_RED | BACKGROUND_INTENSITY, "\x1b[30;101m"},
         {BACKGROUND_GREEN | BACKGROUND_BLUE, "\x1b[30;46m"},
     };
-    for (const Case& c : cases)
-        EXPECT_STREQ(ansiEscape(c.attribute), c.escape) << c.attribute;
+    for (const Case& c : cases) EXPECT_STREQ(ansiEscape(c.attribute), c.escape) << c.attribute;
 }
 
 TEST(Win32Console, SetsAttributesOnTheStandardConsoles) {

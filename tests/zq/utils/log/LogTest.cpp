@@ -69,12 +69,13 @@ TEST(LogChannel, FiltersByLevelAndFormatsOnce) {
     log.log(0, "{} debug", arg);
     EXPECT_EQ(produced, 0);
     log.log(1, "{} info", arg);
-    log.log(2, [] { return "{} warn"; }, arg);
+    log.log(
+        2, [] { return "{} warn"; }, arg);
     log.log(7, "{} out of range", arg);
     EXPECT_EQ(produced, 2);
-    EXPECT_THAT(Recording::events(), ElementsAre("info TestChannel 1/3 Info a.png info",
-                                                 "info TestChannel 2/3 Warn a.png warn",
-                                                 "warn TestChannel 2/3 Warn a.png warn"));
+    EXPECT_THAT(Recording::events(),
+                ElementsAre("info TestChannel 1/3 Info a.png info", "info TestChannel 2/3 Warn a.png warn",
+                            "warn TestChannel 2/3 Warn a.png warn"));
     log.enabled = false;
     log.log(2, "{}", arg);
     EXPECT_EQ(produced, 2);
@@ -102,8 +103,8 @@ TEST(LogChannel, SetsUpFromConfigFile) {
                                                       "Broken Appender chunck\r\n");
     // Preset chain first, then the entry's own options; the entry whose
     // level is unknown is still created, configured and applied.
-    EXPECT_THAT(Recording::events(), ElementsAre("create", "a=1", "b=x:y", "c=", "d=4", "printtime=", "apply",
-                                                 "create", "a=1", "b=x:y", "apply"));
+    EXPECT_THAT(Recording::events(), ElementsAre("create", "a=1", "b=x:y", "c=", "d=4", "printtime=", "apply", "create",
+                                                 "a=1", "b=x:y", "apply"));
     ASSERT_EQ(log.appenders().size(), 3u);
     EXPECT_EQ(log.appenders()[0].level, 1);
     EXPECT_EQ(log.appenders()[1].level, 2);

@@ -20,8 +20,9 @@ using zq::core::Exception;
 namespace {
 
 constexpr const char* windowClassName = "BrennWindow";
-constexpr DWORD popupStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;                                 // 0x86000000
-constexpr DWORD windowStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; // 0x06CA0000
+constexpr DWORD popupStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; // 0x86000000
+constexpr DWORD windowStyle =
+    WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; // 0x06CA0000
 
 // Guards the registration of the window class.
 std::mutex windowingLock;
@@ -63,8 +64,8 @@ GLWindow& GLWindow::create() {
         AdjustWindowRectEx(&rect, style, 0, exStyle);
     }
     hwnd = CreateWindowExA(exStyle, windowClassName, title_.c_str(), style, position_.x, position_.y,
-                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), static_cast<void*>(this));
+                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleA(nullptr),
+                           static_cast<void*>(this));
     if (!hwnd) failReported("could not create a window (CreateWindowEx)");
     if (!decorations()) {
         RECT popup{0, 0, width_, height_};
@@ -78,8 +79,7 @@ GLWindow& GLWindow::create() {
     try {
         hdc = GetDC(hwnd);
         if (!hdc) failReported("window hDC is null");
-        if (!gl.handle)
-            gl = makeGL(std::make_shared<GLHandle>());
+        if (!gl.handle) gl = makeGL(std::make_shared<GLHandle>());
         // Also after a create whose load failed: the WGL entry points below
         // must be resolved. Returns at once once the libraries are loaded.
         loadOpenGL();
@@ -139,14 +139,22 @@ GLWindow& GLWindow::create() {
 
 void GLWindow::buildPixelFormatAttributes(bool& secondPass) {
     const std::int32_t attributes[] = {
-        WGL_DRAW_TO_WINDOW_ARB, 1,
-        WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB,
-        WGL_COLOR_BITS_ARB, colorBits_,
-        WGL_ALPHA_BITS_ARB, alphaBits_,
-        WGL_DEPTH_BITS_ARB, depthBits_,
-        WGL_STENCIL_BITS_ARB, stencilBits_,
-        WGL_DOUBLE_BUFFER_ARB, 1,
-        0, 0,
+        WGL_DRAW_TO_WINDOW_ARB,
+        1,
+        WGL_ACCELERATION_ARB,
+        WGL_FULL_ACCELERATION_ARB,
+        WGL_COLOR_BITS_ARB,
+        colorBits_,
+        WGL_ALPHA_BITS_ARB,
+        alphaBits_,
+        WGL_DEPTH_BITS_ARB,
+        depthBits_,
+        WGL_STENCIL_BITS_ARB,
+        stencilBits_,
+        WGL_DOUBLE_BUFFER_ARB,
+        1,
+        0,
+        0,
     };
     const float floatAttributes[] = {0.0f, 0.0f};
     std::uint32_t count = 0;
@@ -256,9 +264,7 @@ LRESULT GLWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;
         break;
-    case WM_MOVE:
-        position_ = vec2i(signedLoWord(lParam), signedHiWord(lParam));
-        return 0;
+    case WM_MOVE: position_ = vec2i(signedLoWord(lParam), signedHiWord(lParam)); return 0;
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED)
             visible_ = false;
@@ -317,7 +323,8 @@ void registerWindowClass() {
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(std::uintptr_t{12});
     wc.lpszClassName = windowClassName;
-    if (!RegisterClassExA(&wc)) throw Exception(std::string("Could not register window class '") + windowClassName + "'");
+    if (!RegisterClassExA(&wc))
+        throw Exception(std::string("Could not register window class '") + windowClassName + "'");
     windowClassRegistered = true;
 }
 

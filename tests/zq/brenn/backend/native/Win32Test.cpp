@@ -168,10 +168,9 @@ TEST_F(GLWindowTest, CreateTakesTheExtensionsFormatInASecondWindow) {
     GLWindow window;
     EXPECT_EQ(createCapturingOutput(window), "");
     EXPECT_THAT(creationCalls(),
-                ElementsAre("AdjustWindowRectEx(0x6ca0000, 0, 0x40000)", firstPassWindow, "GetDC(hwnd1)",
-                            "GetDC(null)", "GetDeviceCaps(screenDC, 12)", "ReleaseDC(null, screenDC)",
-                            firstPassFormat, "SetPixelFormat(hdc1, 7)", "wglCreateContext(hdc1)",
-                            "wglMakeCurrent(hdc1, rc1)",
+                ElementsAre("AdjustWindowRectEx(0x6ca0000, 0, 0x40000)", firstPassWindow, "GetDC(hwnd1)", "GetDC(null)",
+                            "GetDeviceCaps(screenDC, 12)", "ReleaseDC(null, screenDC)", firstPassFormat,
+                            "SetPixelFormat(hdc1, 7)", "wglCreateContext(hdc1)", "wglMakeCurrent(hdc1, rc1)",
                             "wglChoosePixelFormatARB(hdc1, 2001=1 2003=8231 2014=32 201b=0 2022=16 2023=0 "
                             "2011=1 0=0, floats 0 0, max 1)",
                             "wglMakeCurrent(hdc1, null)", "wglDeleteContext(rc1)", "ReleaseDC(hwnd1, hdc1)",
@@ -226,12 +225,27 @@ TEST_F(GLWindowTest, FailuresReleaseWhatThePassAcquired) {
     const std::vector<Case> cases = {
         {"CreateWindowExA", false, "could not create a window (CreateWindowEx)", true, {}},
         {"GetDC", false, "window hDC is null", true, {"DestroyWindow(hwnd1)"}},
-        {"ChoosePixelFormat", false, "ChoosePixelFormat failed", true, {"ReleaseDC(hwnd1, hdc1)", "DestroyWindow(hwnd1)"}},
+        {"ChoosePixelFormat",
+         false,
+         "ChoosePixelFormat failed",
+         true,
+         {"ReleaseDC(hwnd1, hdc1)", "DestroyWindow(hwnd1)"}},
         {"SetPixelFormat", false, "SetPixelFormat failed", true, {"ReleaseDC(hwnd1, hdc1)", "DestroyWindow(hwnd1)"}},
-        {"wglCreateContext", false, "wglCreateContext failed", true, {"ReleaseDC(hwnd1, hdc1)", "DestroyWindow(hwnd1)"}},
-        {"wglMakeCurrent", false, "wglMakeCurrent failed", true,
+        {"wglCreateContext",
+         false,
+         "wglCreateContext failed",
+         true,
+         {"ReleaseDC(hwnd1, hdc1)", "DestroyWindow(hwnd1)"}},
+        {"wglMakeCurrent",
+         false,
+         "wglMakeCurrent failed",
+         true,
          {"wglDeleteContext(rc1)", "ReleaseDC(hwnd1, hdc1)", "DestroyWindow(hwnd1)"}},
-        {"wglSetPixelFormat", true, "wglSetPixelFormat failed", false, {"ReleaseDC(hwnd2, hdc2)", "DestroyWindow(hwnd2)"}},
+        {"wglSetPixelFormat",
+         true,
+         "wglSetPixelFormat failed",
+         false,
+         {"ReleaseDC(hwnd2, hdc2)", "DestroyWindow(hwnd2)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -342,7 +356,8 @@ TEST_F(GLWindowTest, TheReportKeepsItsFormWhenTheTextIsMissing) {
     ::testing::internal::CaptureStdout();
     reportLastWinapiError();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Last winapi error (code=1400): \n");
-    EXPECT_EQ(fake.callsNamed({"FormatMessageA"}), std::vector<std::string>{"FormatMessageA(0x1200, 1400, 0x400, 512)"});
+    EXPECT_EQ(fake.callsNamed({"FormatMessageA"}),
+              std::vector<std::string>{"FormatMessageA(0x1200, 1400, 0x400, 512)"});
 }
 
 TEST_F(GLWindowTest, UndecoratedWindowGetsThePopupStyleAndExactClientSize) {
@@ -352,13 +367,12 @@ TEST_F(GLWindowTest, UndecoratedWindowGetsThePopupStyleAndExactClientSize) {
     window.setPosition(vec2i(10, 20));
     EXPECT_TRUE(fake.calls.empty()) << "setters before create only store";
     createCapturingOutput(window);
-    EXPECT_THAT(fake.callsNamed({"CreateWindowExA", "SetWindowLongA", "SetWindowPos"}),
-                ElementsAre("CreateWindowExA(0x40000, BrennWindow, Vexmoor, 0x6ca0000, 10, 20, 806, 626)",
-                            "SetWindowLongA(hwnd1, GWL_STYLE, 0x86000000)",
-                            "SetWindowPos(hwnd1, null, 0, 0, 800, 600, 0x36)",
-                            "CreateWindowExA(0x40000, BrennWindow, Vexmoor, 0x6ca0000, 10, 20, 806, 626)",
-                            "SetWindowLongA(hwnd2, GWL_STYLE, 0x86000000)",
-                            "SetWindowPos(hwnd2, null, 0, 0, 800, 600, 0x36)"));
+    EXPECT_THAT(
+        fake.callsNamed({"CreateWindowExA", "SetWindowLongA", "SetWindowPos"}),
+        ElementsAre("CreateWindowExA(0x40000, BrennWindow, Vexmoor, 0x6ca0000, 10, 20, 806, 626)",
+                    "SetWindowLongA(hwnd1, GWL_STYLE, 0x86000000)", "SetWindowPos(hwnd1, null, 0, 0, 800, 600, 0x36)",
+                    "CreateWindowExA(0x40000, BrennWindow, Vexmoor, 0x6ca0000, 10, 20, 806, 626)",
+                    "SetWindowLongA(hwnd2, GWL_STYLE, 0x86000000)", "SetWindowPos(hwnd2, null, 0, 0, 800, 600, 0x36)"));
 }
 
 TEST_F(GLWindowTest, FullScreenSwitchesTheDisplayOrFallsBackToAWindow) {
@@ -371,17 +385,18 @@ TEST_F(GLWindowTest, FullScreenSwitchesTheDisplayOrFallsBackToAWindow) {
         createCapturingOutput(window);
         bool switched = change == DISP_CHANGE_SUCCESSFUL;
         EXPECT_EQ(window.fullscreen(), switched);
-        std::vector<std::string> expected = {
-            "ChangeDisplaySettingsA(640x480x0, 0x1c0000, 0x4)",
-            switched ? "CreateWindowExA(0x40008, BrennWindow, zq.brenn.GLWindow, 0x86000000, -2147483648, -2147483648, 640, 480)"
-                     : firstPassWindow};
+        std::vector<std::string> expected = {"ChangeDisplaySettingsA(640x480x0, 0x1c0000, 0x4)",
+                                             switched ? "CreateWindowExA(0x40008, BrennWindow, zq.brenn.GLWindow, "
+                                                        "0x86000000, -2147483648, -2147483648, 640, 480)"
+                                                      : firstPassWindow};
         std::vector<std::string> calls = fake.callsNamed({"ChangeDisplaySettingsA", "CreateWindowExA"});
         EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2), expected);
         EXPECT_EQ(fake.lastDisplayMode.dmSize, 156);
         fake.calls.clear();
         window.destroy();
         EXPECT_EQ(fake.callsNamed({"ChangeDisplaySettingsA"}),
-                  switched ? std::vector<std::string>{"ChangeDisplaySettingsA(null, 0x0)"} : std::vector<std::string>{});
+                  switched ? std::vector<std::string>{"ChangeDisplaySettingsA(null, 0x0)"}
+                           : std::vector<std::string>{});
     }
 }
 
