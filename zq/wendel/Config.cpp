@@ -212,7 +212,11 @@ private:
     }
 
     PropAssign assignment(const SyntaxTree* node) {
-        return PropAssign{propertyName(child(node, 0)), propertyValue(child(node, 1))};
+        // The first identifier of the name: one line of ASCII, so it starts
+        // its length before the position after it.
+        const SyntaxTree* first = child(child(node, 0), 0);
+        return PropAssign{propertyName(child(node, 0)), propertyValue(child(node, 1)), std::string(fileName_),
+                          first->line, first->column - std::int32_t(first->text.size())};
     }
 
     Value propertyValue(const SyntaxTree* node) {

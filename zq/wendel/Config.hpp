@@ -84,9 +84,14 @@ private:
 
 // name = value; the name is the property path, identifiers joined by
 // single dots without blanks.
+// The file, line and column where the name starts serve error messages of
+// the readers of the value.
 struct PropAssign {
     std::string name;
     Value value;
+    std::string file;
+    std::int32_t line = 0;
+    std::int32_t column = 0;
 };
 
 // The name of a value kind in messages: "string", "int", "float", ...
