@@ -11,6 +11,7 @@
 #include "tests/zq/wendel/GuiTestSupport.hpp"
 #include "zq/utils/Conv.hpp"
 #include "zq/wendel/Context.hpp"
+#include "zq/wendel/Layout.hpp"
 #include "zq/wendel/WendelException.hpp"
 #include "zq/wendel/WidgetProp.hpp"
 
@@ -226,6 +227,48 @@ TEST_F(PropertyTest, StyleAssignmentsRegisterAndOnlyNormalIsEnabled) {
     resetGui();
     EXPECT_EQ(thrownMessage([&] { probe("style.hover = 3;"); }),
               "test.cfg(1): property 'style.hover' needs a block of style properties, not the int value 3");
+}
+
+TEST_F(PropertyTest, LayoutsAreCreatedByNameAndConfiguredByBlocks) {
+    registerLayouts();
+    Probe& named = probe("layout = HBox;");
+    EXPECT_NE(dynamic_cast<HBoxLayout*>(named.layout()), nullptr);
+
+    // A name with a block, as code builds it (the config text writes the block separately).
+    Probe standalone;
+    PropAssign withBlock{
+        "layout",
+        Value::ofComplex(std::make_shared<ComplexValue>(std::vector<Value>{
+            Value::ofString("VBox"), Value::ofBlock({PropAssign{"spacing", Value::ofInt(3), "", 0, 0}})})),
+        "", 0, 0};
+    EXPECT_TRUE(handleWidgetPropAssign(standalone, nullptr, withBlock));
+    auto* vbox = dynamic_cast<VBoxLayout*>(standalone.layout());
+    ASSERT_NE(vbox, nullptr);
+    EXPECT_EQ(vbox->spacing, 3.0f);
+
+    resetGui();
+    Probe& reconfigured = probe("layout = HBox; layout = { spacing = 2; }");
+    auto* hbox = dynamic_cast<HBoxLayout*>(reconfigured.layout());
+    ASSERT_NE(hbox, nullptr);
+    EXPECT_EQ(hbox->spacing, 2.0f);
+
+    struct Case {
+        std::string body, message;
+    };
+    const Case cases[] = {
+        {"layout = { spacing = 2; }", "test.cfg(1): property 'layout': a tests.Probe.Probe has no layout to configure"},
+        {"layout = 5;", "test.cfg(1): property 'layout' cannot take the int value 5"},
+        {"layout = HBox VBox;",
+         "test.cfg(1): property 'layout' needs a layout name and a block, not (\"HBox\", \"VBox\")"},
+    };
+    for (const Case& c : cases) {
+        resetGui();
+        EXPECT_EQ(thrownMessage([&] { probe(c.body); }), c.message) << c.body;
+    }
+    resetGui();
+    EXPECT_THAT(thrownMessage([&] { probe("layout = Grid;"); }),
+                ::testing::StartsWith("Unknown layout 'Grid' asked for by the property 'layout' at test.cfg(1)"));
+    resetLayoutFactories();
 }
 
 TEST_F(PropertyTest, ShapeAndSizeGoToTheirWidgets) {
