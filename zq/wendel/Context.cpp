@@ -7,6 +7,7 @@
 #include "zq/utils/data/ComboArray.hpp"
 #include "zq/wendel/Config.hpp"
 #include "zq/wendel/GuiRenderer.hpp"
+#include "zq/wendel/Vfs.hpp"
 #include "zq/wendel/Widget.hpp"
 #include "zq/wendel/WidgetFactory.hpp"
 
@@ -301,6 +302,13 @@ GuiContext::Located GuiContext::locateProperty(std::string_view path, const Prop
         throw zq::core::Exception(zq::utils::format("Proprty '{}' is read-only", name));
     return {owner, property};
 }
+
+// ---- File system ----
+
+std::shared_ptr<VirtualFolder> GuiContext::vfs() const { return zq::wendel::vfs(); }
+void GuiContext::createVfs() { zq::wendel::createVfs(); }
+void GuiContext::resetVfs(const std::filesystem::path& path) { zq::wendel::resetVfs(path); }
+void GuiContext::mount(const std::filesystem::path& path) { zq::wendel::mount(path); }
 
 // ---- Input: global handlers, hit test, focus ----
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@ namespace zq::wendel {
 
 struct Config;
 class GuiContext;
+class VirtualFolder;
 struct WidgetTypeSpec;
 
 // Turns input records into widget events for its context.
@@ -136,6 +138,13 @@ public:
         addGlobalHandler(E::staticClass(), [h = std::move(handler)](Event& e) { return h(static_cast<E&>(e)); });
     }
     void addGlobalHandler(const EventClass& cls, GlobalHandler handler);
+
+    // The GUI's virtual file system (fonts, style images, config files): the
+    // one of the Vfs module, shared with the config loader.
+    std::shared_ptr<VirtualFolder> vfs() const;
+    void createVfs();
+    void resetVfs(const std::filesystem::path& path);
+    void mount(const std::filesystem::path& path);
 
     const std::shared_ptr<WidgetTree>& treeRoot() const { return root; }
     WidgetTree* currentNode() const { return current; }
