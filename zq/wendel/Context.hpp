@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,8 +113,7 @@ public:
     template <typename W>
     W& getWidget(const WidgetId& id, std::string_view name);
     template <typename W>
-    W& widget(std::string_view name = {}, GuiId index = -1,
-              const std::source_location& where = std::source_location::current()) {
+    W& widget(std::string_view name = {}, GuiId index = -1, const CallSite& where = CallSite::current()) {
         return getWidget<W>(WidgetId::of<W>(index, where), name);
     }
 
