@@ -105,6 +105,19 @@ TEST_F(WidgetTreeTest, ANamedCallOfAnotherClassOrAMissingNameIsReported) {
               "The name 'nothere' was not found in the '' namespace");
 }
 
+TEST_F(WidgetTreeTest, ChildrenGivenToAWidgetWithoutAChildListNameBothWidgets) {
+    start("new Dummy d { new Probe e; }");
+    EXPECT_THAT(thrownMessage([] { gui().end(); }),
+                ::testing::StartsWith("The widget 'd' (zq.wendel.Widget.Dummy) cannot take the widget 'e' "
+                                      "(tests.Probe.Probe): "));
+    resetGui();
+    start("new Dummy d;");
+    gui().widget<Dummy>("d");
+    EXPECT_THAT(thrownMessage([] { gui().widget<Dummy>("d").open([] { gui().widget<Probe>(); }); }),
+                ::testing::StartsWith("The widget 'd' (zq.wendel.Widget.Dummy) cannot take the widget '' "
+                                      "(tests.Probe.Probe): "));
+}
+
 TEST_F(WidgetTreeTest, AnExtraBodyForAMissingSubWidgetIsReported) {
     cfg = config("new Probe p @nope { i32 = 1; }");
     testing::internal::CaptureStdout();
