@@ -11,7 +11,10 @@
 #include "tests/support/Thrown.hpp"
 #include "tests/zq/wendel/RecordingRenderer.hpp"
 #include "tests/zq/wendel/TestWidgets.hpp"
+#include "zq/wendel/Config.hpp"
+#include "zq/wendel/Context.hpp"
 #include "zq/wendel/Layout.hpp"
+#include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/Style.hpp"
 #include "zq/wendel/WendelException.hpp"
 
@@ -439,6 +442,22 @@ TEST_F(ApplyConfigTest, LayoutWithBlockIsConfigured) {
     ASSERT_NE(flow, nullptr);
     EXPECT_EQ(flow->padding.y, 5.0f);
     EXPECT_EQ(flow->spacing, 2.0f);
+}
+
+} // namespace
+} // namespace zq::wendel
+
+namespace zq::wendel {
+namespace {
+
+TEST(LeafChildrenTest, ConfigGivingChildrenToALeafIsAnError) {
+    initWendel();
+    resetGui();
+    gui().begin(parseConfig("new Dummy d { new Dummy e; }", "leaf.cfg"));
+    const std::string message = zq::test::thrownMessage([] { gui().end(); });
+    EXPECT_NE(message.find("has no child list"), std::string::npos) << message;
+    EXPECT_NE(message.find("Dummy"), std::string::npos) << message;
+    resetGui();
 }
 
 } // namespace
