@@ -111,21 +111,35 @@ TEST(WidgetTest, HandlerLookupUsesTheClosestClassWithHandlers) {
     EXPECT_EQ(log, "");
 }
 
-TEST(WidgetTest, HandlerAddedDuringDeliveryRunsInTheSameDelivery) {
+TEST(WidgetTest, HandlersAddedDuringDeliveryAreSafeAndRunInTheSameDelivery) {
     Widget w;
     int late = 0;
+    bool added = false;
+    auto count = [&](Event&) {
+        ++late;
+        return EventHandling::Continue;
+    };
     w.addHandler<ClickEvent>([&](ClickEvent&) {
-        if (late == 0)
-            w.addHandler<ClickEvent>([&](ClickEvent&) {
-                ++late;
-                return EventHandling::Continue;
-            });
+        if (added) return EventHandling::Continue;
+        added = true;
+        // Enough to grow this class's list and to add classes to the table.
+        for (int i = 0; i < 40; ++i) w.addHandler(ClickEvent::staticClass(), count);
+        for (const EventClass* cls :
+             {&Event::staticClass(), &MouseEvent::staticClass(), &MouseMoveEvent::staticClass(),
+              &MouseButtonEvent::staticClass(), &MouseLeaveEvent::staticClass(), &MouseEnterEvent::staticClass(),
+              &KeyboardEvent::staticClass(), &LoseFocusEvent::staticClass(), &GainFocusEvent::staticClass(),
+              &UpdateEvent::staticClass()})
+            w.addHandler(*cls, count);
         return EventHandling::Continue;
     });
     ClickEvent click;
     w.handleEvent(click);
+    EXPECT_EQ(late, 40);
     w.handleEvent(click);
-    EXPECT_EQ(late, 2);
+    EXPECT_EQ(late, 80);
+    KeyboardEvent key;
+    w.handleEvent(key);
+    EXPECT_EQ(late, 81);
 }
 
 TEST(WidgetTest, RenderDrawsVisibleWidgetsInOrderAndBalancesTheClip) {
