@@ -476,3 +476,81 @@ TEST(LeafChildrenTest, ConfigGivingChildrenToALeafIsAnError) {
 
 } // namespace
 } // namespace zq::wendel
+
+namespace zq::wendel {
+namespace {
+
+// A widget exporting a plain text, a plain bool and a delegate-bound text.
+class PropWidget : public Widget {
+public:
+    std::string fullClassName() const override { return "tests.PropWidget"; }
+    int iterExportedProperties(const std::function<int(const Property&)>& callback) override {
+        if (int r = Widget::iterExportedProperties(callback)) return r;
+        return iterProperties(records(), callback);
+    }
+    static const std::vector<Property>& records() {
+        static const std::vector<Property> list = {
+            plainProperty<PropWidget, std::string>(
+                "text", [](PropWidget& w) { return w.text; }, [](PropWidget& w, const std::string& v) { w.text = v; }),
+            plainProperty<PropWidget, bool>(
+                "checked", [](PropWidget& w) { return w.checked; },
+                [](PropWidget& w, const bool& v) { w.checked = v; }),
+            delegateProperty<PropWidget, std::string>("caption", &PropWidget::getCaption, &PropWidget::setCaption),
+        };
+        return list;
+    }
+
+    std::string text = "inner";
+    bool checked = false;
+    std::function<std::string()> getCaption = [] { return std::string("unbound"); };
+    std::function<void(const std::string&)> setCaption = [](const std::string&) {};
+};
+
+TEST(BindPropertyTest, BoundPropertyReadsAndWritesTheSource) {
+    PropWidget outer, inner;
+    outer.bindProperty("caption", inner, "text");
+    const Property* p = nullptr;
+    IPropertySupport* owner = nullptr;
+    ASSERT_TRUE(outer.findProperty("caption", p, owner));
+    EXPECT_EQ(owner, &outer);
+    EXPECT_EQ(p->getter<std::string>(*owner)(), "inner");
+    p->setter<std::string> (*owner)("changed");
+    EXPECT_EQ(inner.text, "changed");
+}
+
+TEST(BindPropertyTest, MismatchedTypesAndUnknownNamesAreRefused) {
+    PropWidget outer, inner;
+    struct Case {
+        const char* name;
+        const char* sourceName;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"caption", "checked",
+         "Cannot bind property 'caption' (string) of a tests.PropWidget to property 'checked' (bool) of a "
+         "tests.PropWidget"},
+        {"nothing", "text", "bindProperty: no property 'nothing' in a tests.PropWidget"},
+        {"caption", "{}", "bindProperty: no property '{}' to bind 'caption' to"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zq::test::thrownMessage([&] { outer.bindProperty(c.name, inner, c.sourceName); }), c.message);
+    // A refused binding leaves the property as it was.
+    EXPECT_EQ(outer.getCaption(), "unbound");
+}
+
+TEST(BindPropertyTest, FindPropertyDescendsThroughSubWidgets) {
+    Widget outer;
+    auto part = std::make_shared<PropWidget>();
+    outer.addSub(part, "part");
+    const Property* p = nullptr;
+    IPropertySupport* owner = nullptr;
+    ASSERT_TRUE(outer.findProperty("part.checked", p, owner));
+    EXPECT_EQ(owner, part.get());
+    EXPECT_EQ(p->name, "checked");
+    EXPECT_FALSE(outer.findProperty("checked", p, owner));
+    EXPECT_FALSE(outer.findProperty("missing.checked", p, owner));
+    EXPECT_FALSE(outer.findProperty("part.check", p, owner));
+}
+
+} // namespace
+} // namespace zq::wendel
