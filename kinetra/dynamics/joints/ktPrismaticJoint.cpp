@@ -29,8 +29,8 @@ ktPrismaticJoint::ktPrismaticJoint(const ktPrismaticJointDef& def)
 
 ktPrismaticJoint::~ktPrismaticJoint() {
     // Taken out first: a gear that forgets this joint edits the list.
-    const std::vector<ktGearJoint*> coupledGears = std::move(gears);
-    gears.clear();
+    const std::vector<ktGearJoint*> coupledGears = std::move(gears_);
+    gears_.clear();
     for (ktGearJoint* gear : coupledGears) gear->forgetCoupledJoint(this);
 }
 

@@ -27,8 +27,8 @@ ktRevoluteJoint::ktRevoluteJoint(const ktRevoluteJointDef& def)
 
 ktRevoluteJoint::~ktRevoluteJoint() {
     // Taken out first: a gear that forgets this joint edits the list.
-    const std::vector<ktGearJoint*> coupledGears = std::move(gears);
-    gears.clear();
+    const std::vector<ktGearJoint*> coupledGears = std::move(gears_);
+    gears_.clear();
     for (ktGearJoint* gear : coupledGears) gear->forgetCoupledJoint(this);
 }
 

@@ -77,7 +77,7 @@ private:
 
     friend class ktGearJoint;
     // Gear joints coupled to this joint; told when this joint goes away.
-    std::vector<ktGearJoint*> gears;
+    std::vector<ktGearJoint*> gears_;
 };
 
 } // namespace kinetra
