@@ -89,7 +89,7 @@ private:
 struct PropAssign {
     std::string name;
     Value value;
-    std::string file;
+    std::string file = {};
     std::int32_t line = 0;
     std::int32_t column = 0;
 };
