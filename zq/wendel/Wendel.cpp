@@ -3,26 +3,29 @@
 #include "zq/brenn/Brenn.hpp"
 #include "zq/core/Modules.hpp"
 #include "zq/image/Log.hpp"
-#include "zq/wendel/Layout.hpp"
-#include "zq/wendel/Widget.hpp"
-#include "zq/wendel/WidgetFactory.hpp"
 
 namespace zq::wendel {
 
 namespace {
 
-void registerCoreWidgets() { registerWidget<Dummy>("Dummy"); }
-
 void nameImageLog() { zq::image::ImageLog::initName(); }
+
+void registerCoreWidgets() { registerWidget<Dummy>("Dummy"); }
 
 } // namespace
 
 void initWendel() {
     using zq::core::initModule;
     zq::brenn::initBrenn();
-    initModule("zq.wendel.Layout", &registerLayouts, &resetLayoutFactories);
-    initModule("zq.wendel.Widget", &registerCoreWidgets, &resetWidgetFactories);
-    initModule("zq.wendel.Wendel", &nameImageLog);
+    initModule("zq.wendel.Wendel", &nameImageLog, [] {
+        resetLayoutFactories();
+        resetWidgetFactories();
+    });
+    // The tables are filled again whenever they were emptied (tests reset
+    // them); otherwise each registration runs once.
+    if (layoutFactories().empty()) registerLayouts();
+    static WidgetRegistration coreWidgets;
+    registerWidgetOnce(coreWidgets, &registerCoreWidgets);
 }
 
 } // namespace zq::wendel
