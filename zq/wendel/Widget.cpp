@@ -40,9 +40,12 @@ void Widget::bindProperty(std::string_view name, IPropertySupport& source, std::
     IPropertySupport* fromOwner = nullptr;
     if (!source.findProperty(sourceName, from, fromOwner))
         throwWendelException("bindProperty: no property '{}' to bind '{}' to", sourceName, name);
-    if (!(target->type == from->type))
-        throwWendelException("bindProperty: cannot bind property '{}' of type {} to property '{}' of type {}", name,
-                             target->type.name, sourceName, from->type.name);
+    if (!(target->type == from->type)) {
+        const auto* sourceWidget = dynamic_cast<const Widget*>(&source);
+        throwWendelException("Cannot bind property '{}' ({}) of a {} to property '{}' ({}) of a {}", name,
+                             target->type.name, fullClassName(), sourceName, from->type.name,
+                             sourceWidget ? sourceWidget->fullClassName() : std::string("property owner"));
+    }
     target->getterAccess(*targetOwner, from->getterAccess(*fromOwner, std::any()));
     if (!target->readOnly) target->setterAccess(*targetOwner, from->setterAccess(*fromOwner, std::any()));
 }

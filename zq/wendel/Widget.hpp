@@ -131,6 +131,7 @@ public:
     EventHandling handleEvent(Event& event) override;
     EventHandling handleEventInTree(Event& event) override;
     bool blocksHover(Event&) override { return false; }
+    void afterConstruction() override {}
 
     // Appends a handler for events of class E (and of its subclasses that
     // have no handlers of their own here).

@@ -90,6 +90,9 @@ public:
     virtual EventHandling handleEventInTree(Event& event) = 0;
     // True stops mouse-enter delivery at this widget.
     virtual bool blocksHover(Event& event) = 0;
+    // Called once by whoever creates the widget, right after construction,
+    // for work that must reach the most derived class (a constructor cannot).
+    virtual void afterConstruction() = 0;
 };
 
 } // namespace zq::wendel
