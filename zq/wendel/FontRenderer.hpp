@@ -18,12 +18,12 @@ enum BlendMode : int { BlendAlpha = 0, BlendSubpixelText = 1, BlendDefault = 2 }
 class FontRenderer {
 public:
     virtual ~FontRenderer() = default;
-    virtual void setTexture(const TexturePtr& texture) = 0;
+    virtual void setTexture(const Texture& texture) = 0;
     virtual void setBlendMode(int mode) = 0;
-    virtual void texCoord(const numra::core::vec2& coordinate) = 0;
-    virtual void color(const numra::core::vec4& colour) = 0;
+    virtual void texCoord(numra::core::vec2 coordinate) = 0;
+    virtual void color(numra::core::vec4 rgba) = 0;
     // One quad corner exactly at the position passed; four make a quad.
-    virtual void vertex(const numra::core::vec2& position) = 0;
+    virtual void vertex(numra::core::vec2 position) = 0;
     virtual IconCache& iconCache() = 0;
 };
 
