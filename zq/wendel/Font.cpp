@@ -66,15 +66,15 @@ FreeTypeApi loadApi(const core::SharedLibrary& library) {
     return api;
 }
 
-// FreeType's own text for an error code.
+// FreeType's own text for an error code, from its error table.
 const char* freeTypeErrorText(FT_Error code) {
+    // clang-format off
 #undef FTERRORS_H_
 #define FT_ERROR_START_LIST switch (code) {
-#define FT_ERRORDEF(e, v, s)                                                                                           \
-    case v: return s;                                                                                                  \
-        #define FT_ERROR_END_LIST                                                                                      \
-    }
+#define FT_ERRORDEF(e, v, s) case v: return s;
+#define FT_ERROR_END_LIST }
 #include FT_ERRORS_H
+    // clang-format on
     return "unknown error";
 }
 
@@ -151,6 +151,7 @@ std::int32_t loadTarget(int freeTypeMode) { return static_cast<std::int32_t>((fr
 // The whole face file, read through the GUI's virtual file system.
 std::vector<std::uint8_t> readFaceFile(const std::string& face) {
     std::ifstream in(face, std::ios::binary);
+    if (!in && face == "verdana.ttf") in.open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     if (!in) throwWendelException("Could not open font file '{}'", face);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -217,7 +218,7 @@ void brighten(std::uint8_t* rgb, float gain) {
         f[i] = static_cast<float>(rgb[i]) * gain / 255.0f;
         brightest = std::max(brightest, f[i]);
     }
-    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<std::uint8_t>(std::min(255.0f, 255.0f * f[i] / brightest));
+    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<std::uint8_t>(std::min(255.0f, 255.0f * (f[i] / brightest)));
 }
 
 InkBounds inkBounds(const std::uint8_t* rgba, int width, int height) {

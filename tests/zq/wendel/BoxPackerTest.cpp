@@ -1,6 +1,7 @@
 // The shelf packer and the icon cache over a recording texture maker.
 
 #include "tests/support/Thrown.hpp"
+#include "tests/zq/wendel/RecordingTextures.hpp"
 #include "zq/wendel/BoxPacker.hpp"
 #include "zq/wendel/IconCache.hpp"
 #include "zq/wendel/WendelException.hpp"
@@ -145,33 +146,7 @@ TEST(BoxPacker, BoxesLargerThanAPageAreRefusedWithoutTakingRoom) {
 
 // ---- icon cache ----
 
-class RecordingTextures : public TextureMngr {
-public:
-    struct Made : Texture {
-        vec2i size;
-        numra::core::vec4 fill;
-    };
-    struct Update {
-        const Texture* texture;
-        vec2i origin, size;
-        std::vector<std::uint8_t> pixels;
-    };
-
-    TexturePtr createTexture(vec2i size, numra::core::vec4 fill) override {
-        auto t = std::make_shared<Made>();
-        t->size = size;
-        t->fill = fill;
-        made.push_back(t);
-        return t;
-    }
-    void updateTexture(const Texture& texture, vec2i origin, vec2i size, const std::uint8_t* pixels) override {
-        updates.push_back({&texture, origin, size,
-                           std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(size.x) * size.y * 4)});
-    }
-
-    std::vector<std::shared_ptr<Made>> made;
-    std::vector<Update> updates;
-};
+using test::RecordingTextures;
 
 struct Reserved {
     TexturePtr texture;
@@ -242,7 +217,7 @@ TEST_F(IconCacheTest, BoxesTooLargeForAPageRaiseTheirSize) {
         {{4, 466}, "IconCache: a box of [4, 466] pixels does not fit a texture page of [512, 512] pixels"},
     };
     for (auto [size, message] : cases) {
-        EXPECT_EQ(test::thrownMessage([&] { reserve(size); }), message);
+        EXPECT_EQ(zq::test::thrownMessage([&] { reserve(size); }), message);
         EXPECT_THROW(reserve(size), WendelException);
     }
     EXPECT_TRUE(textures.made.empty());
