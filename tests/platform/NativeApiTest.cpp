@@ -34,7 +34,7 @@ LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class NativeApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
+        ZQ_REQUIRE_PRIVATE_XVFB();
         if (auto* d = xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d)) closeXDisplay();
         dpy = xDisplay();
         ASSERT_NE(dpy, nullptr);

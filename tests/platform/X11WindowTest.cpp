@@ -32,7 +32,7 @@ using zq::input::MouseInput;
 class X11WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
+        ZQ_REQUIRE_PRIVATE_XVFB();
         // A connection opened before the private server started goes elsewhere.
         if (auto* d = win32::xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d))
             win32::closeXDisplay();

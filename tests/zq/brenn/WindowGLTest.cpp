@@ -27,7 +27,7 @@ using backend::native::GLWindow;
 class WindowGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << "no private X server: " << zq::test::xvfbFailure();
+        ZQ_REQUIRE_PRIVATE_XVFB();
         initBrenn();
         initPlatformWin32();
         window.setTitle("WindowGL");
