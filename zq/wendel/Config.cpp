@@ -1,0 +1,1 @@
+#include "zq/wendel/Config.hpp"
