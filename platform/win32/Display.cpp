@@ -3,6 +3,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <dlfcn.h>
+
 #include <map>
 #include <mutex>
 
@@ -13,6 +15,7 @@ struct Connection {
     ::Display* display = nullptr;
     Atom wmProtocols = 0;
     Atom wmDeleteWindow = 0;
+    std::map<std::string, void*> heldLibraries; // path -> extra dlopen handle
 };
 
 Connection connection;
@@ -71,8 +74,15 @@ int screenBitsPerPixel() {
     return xDisplay() ? bitsPerPixel(DefaultDepth(connection.display, DefaultScreen(connection.display))) : 0;
 }
 
+void holdLibraryWhileConnected(const std::string& path) {
+    if (!connection.display || connection.heldLibraries.count(path)) return;
+    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) connection.heldLibraries[path] = handle;
+}
+
 void closeXDisplay() {
+    // The libraries' close-display hooks run inside XCloseDisplay.
     if (connection.display) XCloseDisplay(connection.display);
+    for (auto& [path, handle] : connection.heldLibraries) dlclose(handle);
     connection = {};
 }
 

@@ -221,8 +221,16 @@ void noteKeyMessage(const MSG& msg) {
     bool extended = (msg.lParam & KF_EXTENDED_BIT) != 0;
     bool repeat = (msg.lParam & KF_PREVIOUS_DOWN) != 0;
     UINT scan = static_cast<UINT>((msg.lParam >> 16) & 0xFF);
-    setToggle(VK_CAPITAL, (msg.xState & LockMask) != 0);
-    setToggle(VK_NUMLOCK, (msg.xState & numLockMask()) != 0);
+    // The event's modifier state (the state before the event) brings the lock
+    // toggles up to date with changes made while another window had the
+    // keyboard. X switches a lock off only when its key is released, so for
+    // the lock key's own messages, and while it is held, the toggle flipped
+    // on its press stands.
+    auto syncToggle = [&](UINT lockVk, unsigned mask) {
+        if (vk != lockVk && !(keyState[lockVk] & 0x80)) setToggle(lockVk, (msg.xState & mask) != 0);
+    };
+    syncToggle(VK_CAPITAL, LockMask);
+    syncToggle(VK_NUMLOCK, numLockMask());
     if (down && !repeat && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) keyState[vk] ^= 0x01;
     setKey(vk, down);
     auto sided = [&](UINT generic, UINT left, UINT right, bool isRight) {

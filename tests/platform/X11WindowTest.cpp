@@ -212,6 +212,35 @@ TEST_F(X11WindowTest, ShiftedLetterKeepsItsSymbolAndGivesTheCapital) {
     EXPECT_EQ(keys[3].type, KeyboardInput::Type::Up);
 }
 
+TEST_F(X11WindowTest, CapsLockRecordsFollowTheToggleAsItFlipsOnThePress) {
+    open();
+    for (KeySym sym : {XK_Caps_Lock, XK_a, XK_Caps_Lock, XK_a}) {
+        key(sym, true);
+        key(sym, false);
+    }
+    pumpUntil([&] { return keys.size() >= 8; });
+    struct Expected {
+        std::uint32_t sym;
+        KeyboardInput::Type type;
+        bool capsOn;
+        char32_t unicode;
+    };
+    using T = KeyboardInput::Type;
+    const std::uint32_t caps = 0xFFFFFF; // no symbol of its own
+    const Expected expected[] = {
+        {caps, T::Down, true, 0xFFFF}, {caps, T::Up, true, 0xFFFF},    {0x61, T::Down, true, U'A'},
+        {0x61, T::Up, true, U'A'},     {caps, T::Down, false, 0xFFFF}, {caps, T::Up, false, 0xFFFF},
+        {0x61, T::Down, false, U'a'},  {0x61, T::Up, false, U'a'},
+    };
+    ASSERT_EQ(keys.size(), std::size(expected));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(static_cast<std::uint32_t>(keys[i].keySym), expected[i].sym) << i;
+        EXPECT_EQ(keys[i].type, expected[i].type) << i;
+        EXPECT_EQ((keys[i].modifiers & KeyboardInput::Modifiers::CapsLock) != 0, expected[i].capsOn) << i;
+        EXPECT_EQ(keys[i].unicode, expected[i].unicode) << i;
+    }
+}
+
 TEST_F(X11WindowTest, PointerMovesButtonsAndWheelArriveAsRecords) {
     open();
     XTestFakeMotionEvent(dpy, -1, 110, 112, CurrentTime);
