@@ -26,7 +26,7 @@
 
 namespace zq::wendel {
 
-class Config;
+struct Config;
 class GuiContext;
 struct WidgetTypeSpec;
 
@@ -128,7 +128,8 @@ public:
     virtual void setFocus(IWidget& widget);
     virtual void widgetsAt(vec2 point, WidgetList& out);
     virtual void sendFocusEvents();
-    virtual zq::input::InputChannel& inputChannel();
+    // Created with the reader on first use; the window writes records into it.
+    virtual const std::shared_ptr<zq::input::InputChannel>& inputChannel();
     virtual vec2 mousePos() const { return mousePosition; }
     template <typename E>
     void addGlobalHandler(std::function<bool(E&)> handler) {
@@ -179,7 +180,7 @@ private:
     WidgetList hoverNow;
     WidgetList focusPath;
     std::shared_ptr<GuiInputReader> reader;
-    std::unique_ptr<zq::input::InputChannel> channel;
+    std::shared_ptr<zq::input::InputChannel> channel;
     vec2 mousePosition;
 };
 
@@ -206,7 +207,7 @@ T GuiContext::getProperty(std::string_view path) {
 template <typename T>
 void GuiContext::setProperty(std::string_view path, const T& value) {
     Located at = locateProperty(path, PropertyType::of<T>(), true);
-    at.property->setter<T>(*at.owner)(value);
+    at.property->setter<T> (*at.owner)(value);
 }
 
 } // namespace zq::wendel

@@ -42,7 +42,8 @@ bool isWidgetType(std::string_view typeName) { return widgetFactories().contains
 const std::string& registeredTypeName(std::type_index cls) {
     const auto& names = table().typeNames;
     auto it = names.find(cls);
-    if (it == names.end()) throwWendelException("The widget class {} is not registered with the widget factory", cls.name());
+    if (it == names.end())
+        throwWendelException("The widget class {} is not registered with the widget factory", cls.name());
     return it->second;
 }
 

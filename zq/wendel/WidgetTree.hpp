@@ -17,7 +17,7 @@
 
 namespace zq::wendel {
 
-class Config;
+struct Config;
 struct WidgetSpec;
 
 // The index part of a WidgetId; -1: none.
