@@ -20,9 +20,7 @@ public:
 
     int iterExportedProperties(const std::function<int(const Property&)>& callback) override {
         if (int result = Group::iterExportedProperties(callback)) return result;
-        for (const Property& property : properties())
-            if (int result = callback(property)) return result;
-        return 0;
+        return iterProperties(properties(), callback);
     }
 
     BoxT& spacing(float value) {

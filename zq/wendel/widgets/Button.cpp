@@ -14,9 +14,7 @@ GenericButton::GenericButton() {
 
 int GenericButton::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = CustomWidgetT<Group>::iterExportedProperties(callback)) return result;
-    for (const Property& property : properties())
-        if (int result = callback(property)) return result;
-    return 0;
+    return iterProperties(properties(), callback);
 }
 
 Widget& GenericButton::onFrameEnd() {
@@ -72,9 +70,7 @@ std::vector<Property>& GenericButton::properties() {
 
 int Button::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = GenericButton::iterExportedProperties(callback)) return result;
-    for (const Property& property : properties())
-        if (int result = callback(property)) return result;
-    return 0;
+    return iterProperties(properties(), callback);
 }
 
 std::string Button::text() const {

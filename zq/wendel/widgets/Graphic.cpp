@@ -6,9 +6,7 @@ namespace zq::wendel::widgets {
 
 int Graphic::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = Group::iterExportedProperties(callback)) return result;
-    for (const Property& property : properties())
-        if (int result = callback(property)) return result;
-    return 0;
+    return iterProperties(properties(), callback);
 }
 
 void Graphic::draw(GuiRenderer& renderer) {

@@ -9,9 +9,7 @@ Label::Label() : font_(&getFont(fontFace_, fontSize_)) {}
 
 int Label::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = Widget::iterExportedProperties(callback)) return result;
-    for (const Property& property : properties())
-        if (int result = callback(property)) return result;
-    return 0;
+    return iterProperties(properties(), callback);
 }
 
 std::string Label::dumpTree(std::string_view indent) const {

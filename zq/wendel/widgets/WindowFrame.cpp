@@ -27,9 +27,7 @@ bool callBound(const std::function<bool()>& getter, const Widget& widget, std::s
 
 int WindowFrame::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = CustomWidgetT<Group>::iterExportedProperties(callback)) return result;
-    for (const Property& property : properties())
-        if (int result = callback(property)) return result;
-    return 0;
+    return iterProperties(properties(), callback);
 }
 
 void WindowFrame::afterConstruction() {
@@ -70,9 +68,7 @@ std::vector<Property>& WindowFrame::properties() {
 
 int WindowFrameButton::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = GenericButton::iterExportedProperties(callback)) return result;
-    for (const Property& property : properties())
-        if (int result = callback(property)) return result;
-    return 0;
+    return iterProperties(properties(), callback);
 }
 
 std::string WindowFrameButton::addIcon() const {

@@ -80,9 +80,7 @@ TopLevelWindow::~TopLevelWindow() {
 
 int TopLevelWindow::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = Group::iterExportedProperties(callback)) return result;
-    for (const Property& property : properties())
-        if (int result = callback(property)) return result;
-    return 0;
+    return iterProperties(properties(), callback);
 }
 
 vec2 TopLevelWindow::desiredSize() {
@@ -128,14 +126,14 @@ EventHandling TopLevelWindow::handleRender(RenderEvent& event) {
     // A hidden window, or one the system destroyed, has nothing to draw into.
     if (!widgetVisible() || !glWindow_->created()) return EventHandling::Stop;
     if (event.firstPass) {
-        renderer.gl = glWindow_->getGL();
-        renderer.viewportSize = vec2i(width(), height());
-        renderer.gl.Clear(GL_COLOR_BUFFER_BIT);
+        renderer.setGL(glWindow_->getGL());
+        renderer.setViewportSize(vec2i(width(), height()));
+        renderer.gl().Clear(GL_COLOR_BUFFER_BIT);
         Group::handleRender(event);
         return EventHandling::Continue;
     }
     Group::handleRender(event);
-    const GL gl = renderer.gl;
+    const GL gl = renderer.gl();
     try {
         renderer.flush();
         gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -146,11 +144,11 @@ EventHandling TopLevelWindow::handleRender(RenderEvent& event) {
         gl.Disable(GL_SCISSOR_TEST);
     } catch (...) {
         // The renderer must not keep the window's GL past the pass.
-        renderer.gl = GL();
+        renderer.clearGL();
         glWindow_->releaseGL();
         throw;
     }
-    renderer.gl = GL();
+    renderer.clearGL();
     glWindow_->releaseGL();
     glWindow_->update();
     if (glWindow_->created()) glWindow_->swapBuffers();
@@ -278,7 +276,7 @@ GLViewport& GLViewport::renderingHandler(RenderingHandler handler) {
 }
 
 void GLViewport::drawDirect(GuiRenderer& renderer) {
-    const GL gl = dynamic_cast<Renderer&>(renderer).gl;
+    const GL gl = dynamic_cast<Renderer&>(renderer).gl();
     saveGLState(gl);
     try {
         renderingHandler_(truncated(overrideSizeForFrame()), gl);
