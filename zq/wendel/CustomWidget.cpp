@@ -36,13 +36,13 @@ public:
         for (const WidgetTypeSpec::Item& item : definition_.items) {
             if (item.type == WidgetTypeSpec::Item::Type::SubWidget) {
                 createDefinitionWidget(root_, *item.widget, host_.asCustomWidget().asWidget());
-            } else if (item.prop->value.is(Value::Type::FuncCall)) {
-                bindDefinitionProperty(item.prop->value.asFuncCall(), item.prop->name);
+            } else if (item.prop.value.is(Value::Type::FuncCall)) {
+                bindDefinitionProperty(item.prop.value.asFuncCall(), item.prop.name);
             } else {
                 // The class's defaults and styles; one that does not apply is
                 // reported by the handler and skipped.
                 Widget& host = host_.asWidget();
-                handleWidgetPropAssign(host, &host, *item.prop);
+                handleWidgetPropAssign(host, &host, item.prop);
             }
         }
     }
@@ -73,7 +73,7 @@ private:
             if (!inner) throwNoContainer(spec, "");
             for (const WidgetSpecPtr& child : spec.children) createDefinitionWidget(*node, *child, *inner);
         }
-        for (const PropAssignPtr& assign : spec.props) apply(spec, *widget, *assign);
+        for (const PropAssign& assign : spec.props) apply(spec, *widget, assign);
 
         for (const auto& [name, body] : spec.extraBodies) {
             if (!body.children.empty()) {
@@ -84,9 +84,9 @@ private:
             if (body.props.empty()) continue;
             IWidget* target = widget->getSub(name);
             if (!target)
-                throwWendelException("Custom widget '{}': its {} widget '{}' has no sub-widget '{}'",
-                                     definition_.name, spec.typeName, spec.name, name);
-            for (const PropAssignPtr& assign : body.props) apply(spec, *target, *assign);
+                throwWendelException("Custom widget '{}': its {} widget '{}' has no sub-widget '{}'", definition_.name,
+                                     spec.typeName, spec.name, name);
+            for (const PropAssign& assign : body.props) apply(spec, *target, assign);
         }
     }
 

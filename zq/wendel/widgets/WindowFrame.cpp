@@ -9,7 +9,8 @@ namespace {
 // "closeClicked" reads the bound getter or the window system's close
 // request; binding replaces only the bound getter.
 Property closeClickedProperty() {
-    Property property = readOnlyProperty<WindowFrame, bool>("closeClicked", [](WindowFrame& f) { return f.closeClicked(); });
+    Property property =
+        readOnlyProperty<WindowFrame, bool>("closeClicked", [](WindowFrame& f) { return f.closeClicked(); });
     property.getterAccess = [](IPropertySupport& owner, const std::any& replacement) -> std::any {
         auto& frame = dynamic_cast<WindowFrame&>(owner);
         if (replacement.has_value()) frame.closeClickedGetter = std::any_cast<std::function<bool()>>(replacement);

@@ -70,7 +70,7 @@ RecordingGL::RecordingGL() {
 }
 
 RecordingGL::~RecordingGL() {
-#define ZQ_SWAP_OUT_GL(R, N, ...) brenn::gl##N = saved_gl##N;
+#define ZQ_SWAP_OUT_GL(R, N, ...)  brenn::gl##N = saved_gl##N;
 #define ZQ_SWAP_OUT_GLU(R, N, ...) brenn::N = saved_##N;
     ZQ_GL_FUNCTIONS(ZQ_SWAP_OUT_GL, ZQ_SWAP_OUT_GL)
     ZQ_GLU_FUNCTIONS(ZQ_SWAP_OUT_GLU, ZQ_SWAP_OUT_GLU)
@@ -91,7 +91,8 @@ std::vector<std::string> RecordingGL::callsNamed(const std::vector<std::string>&
 }
 
 std::vector<std::string> RecordingGL::between(const std::string& from, const std::string& to) const {
-    auto first = std::find_if(callLog.begin(), callLog.end(), [&](const std::string& c) { return c.starts_with(from); });
+    auto first =
+        std::find_if(callLog.begin(), callLog.end(), [&](const std::string& c) { return c.starts_with(from); });
     if (first == callLog.end()) return {};
     auto last = std::find_if(first + 1, callLog.end(), [&](const std::string& c) { return c.starts_with(to); });
     if (last == callLog.end()) return {};

@@ -138,7 +138,7 @@ TEST_F(CustomWidgets, WithoutAChildrenExportThereIsNoContentContainer) {
     EXPECT_EQ(button->lookupSub(""), nullptr);
 
     // Content given to it inside a definition is a clear error.
-    const std::string message = test::thrownMessage([&] { createWidget("WindowFrameButton", "test"); });
+    const std::string message = zq::test::thrownMessage([&] { createWidget("WindowFrameButton", "test"); });
     EXPECT_NE(message.find("Custom widget 'WindowFrameButton'"), std::string::npos) << message;
     EXPECT_NE(message.find("no container"), std::string::npos) << message;
 
@@ -159,7 +159,8 @@ TEST_F(CustomWidgets, DefinitionsThatCannotBeBuiltNameTheDefinitionAndTheCause) 
          {"Custom widget 'Button'", "'colour'", "caption"}},
         {"widget Button { new Label caption { fontSize = \"big\"; } text = prop(caption.text); }",
          {"Custom widget 'Button'", "'fontSize'", "Could not convert"}},
-        {"widget Button { new HBox box { } @this { padding = true; } }", {"Custom widget 'Button'", "'padding'", "box"}},
+        {"widget Button { new HBox box { } @this { padding = true; } }",
+         {"Custom widget 'Button'", "'padding'", "box"}},
         {"widget Button { new HBox box { } @nothing { spacing = 1; } }",
          {"Custom widget 'Button'", "no sub-widget 'nothing'"}},
         {"widget Button { new Label caption; text = prop(label.text); }",
@@ -188,7 +189,7 @@ TEST_F(CustomWidgets, DefinitionsThatCannotBeBuiltNameTheDefinitionAndTheCause) 
 TEST_F(CustomWidgets, MissingDefinitionFailsTheConstruction) {
     useConfig("new Dummy placeholder;");
     frame();
-    EXPECT_EQ(test::thrownMessage([] { createWidget("WindowFrame", "test"); }),
+    EXPECT_EQ(zq::test::thrownMessage([] { createWidget("WindowFrame", "test"); }),
               "Custom widget 'WindowFrame' not defined in the config");
 }
 

@@ -5,6 +5,7 @@
 #include "tests/zq/wendel/widgets/GuiFixture.hpp"
 #include "zq/wendel/Layout.hpp"
 #include "zq/wendel/widgets/HBox.hpp"
+#include "zq/wendel/WidgetFactory.hpp"
 #include "zq/wendel/widgets/VBox.hpp"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST(Group, ChildListKeepsOrderParentsAndDisabledChildren) {
     EXPECT_EQ(walk(*group), (std::vector<IWidget*>{a.get(), c.get()}));
     EXPECT_EQ(b->parent(), nullptr);
     // Removing a widget that is not a child is reported, and changes nothing.
-    EXPECT_NE(test::thrownMessage([&] { group->removeChild(*b); }).find("not a child"), std::string::npos);
+    EXPECT_NE(zq::test::thrownMessage([&] { group->removeChild(*b); }).find("not a child"), std::string::npos);
     EXPECT_EQ(group->children().size(), 2u);
 
     group->removeChildren();
@@ -115,7 +116,7 @@ TEST_F(Boxes, SpacingAndPaddingFromConfigReachTheBoxLayout) {
 TEST_F(Boxes, ReplacedLayoutIsReportedNotMisread) {
     auto box = std::make_shared<HBox>();
     box->layout(std::make_unique<BinLayout>());
-    EXPECT_NE(test::thrownMessage([&] { box->spacing(); }).find("box layout"), std::string::npos);
+    EXPECT_NE(zq::test::thrownMessage([&] { box->spacing(); }).find("box layout"), std::string::npos);
 }
 
 } // namespace

@@ -55,7 +55,7 @@ protected:
         m.move = vec2i(x - last.x, y - last.y);
         m.global = vec2i(x + screenOrigin.x, y + screenOrigin.y);
         last = m.position;
-        gui().inputChannel().write(m);
+        gui().inputChannel()->write(m);
     }
     void button(MouseInput::Button which, bool down) {
         MouseInput m;
@@ -63,7 +63,7 @@ protected:
         m.buttons = which;
         m.position = last;
         m.global = vec2i(last.x + screenOrigin.x, last.y + screenOrigin.y);
-        gui().inputChannel().write(m);
+        gui().inputChannel()->write(m);
     }
     void press(MouseInput::Button which = MouseInput::Button::Left) { button(which, true); }
     void release(MouseInput::Button which = MouseInput::Button::Left) { button(which, false); }

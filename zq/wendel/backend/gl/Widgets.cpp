@@ -12,6 +12,7 @@
 namespace zq::wendel::backend::gl {
 namespace {
 
+using namespace zq::brenn; // the GL constants
 using zq::wendel::widgets::WindowFrame;
 
 WindowFactory& windowFactory() {
@@ -51,9 +52,7 @@ TopLevelWindow::TopLevelWindow() {
     glWindow_->create();
     glWindow_->setResizeHandler([this](std::int32_t w, std::int32_t h) { reshape(w, h); });
     setupGL();
-    // The context owns its channel and outlives the windows of its tree.
-    std::shared_ptr<zq::input::InputChannel> channel(std::shared_ptr<void>(), &gui().inputChannel());
-    inputWriter_ = std::make_shared<zq::input::writer::Win32InputWriter>(channel, false);
+    inputWriter_ = std::make_shared<zq::input::writer::Win32InputWriter>(gui().inputChannel(), false);
     glWindow_->messageHook = [this, writer = inputWriter_](win32::HWND window, win32::UINT message,
                                                            win32::WPARAM wParam, win32::LPARAM lParam,
                                                            win32::LRESULT& result) {
@@ -325,8 +324,7 @@ void initGLWidgets() {
         plainProperty<TopLevelWindow, bool>(
             "showCursor", [](TopLevelWindow& w) { return w.showCursor(); },
             [](TopLevelWindow& w, const bool& v) { w.showCursor(v); }),
-        readOnlyProperty<TopLevelWindow, bool>("closeRequested",
-                                               [](TopLevelWindow& w) { return w.closeRequested(); }),
+        readOnlyProperty<TopLevelWindow, bool>("closeRequested", [](TopLevelWindow& w) { return w.closeRequested(); }),
     };
     static WidgetRegistration registration;
     registerWidgetOnce(registration, [] {
