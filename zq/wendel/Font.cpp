@@ -3,6 +3,7 @@
 #include "zq/core/SharedLibrary.hpp"
 #include "zq/wendel/FontRenderer.hpp"
 #include "zq/wendel/IconCache.hpp"
+#include "zq/wendel/Vfs.hpp"
 #include "zq/wendel/WendelException.hpp"
 
 #include <ft2build.h>
@@ -13,8 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -148,12 +147,22 @@ private:
 
 std::int32_t loadTarget(int freeTypeMode) { return static_cast<std::int32_t>((freeTypeMode & 15) << 16); }
 
-// The whole face file, read through the GUI's virtual file system.
+// The whole face file, read through the GUI's virtual file system; the
+// stream is closed again also when reading fails.
 std::vector<std::uint8_t> readFaceFile(const std::string& face) {
-    std::ifstream in(face, std::ios::binary);
-    if (!in && face == "verdana.ttf") in.open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    if (!in) throwWendelException("Could not open font file '{}'", face);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::shared_ptr<image::FileEntry> entry = vfs()->lookup(face);
+    if (!entry || !entry->exists()) throwWendelException("Could not find font file '{}'", face);
+    const std::unique_ptr<image::InputStream> stream = entry->openRead();
+    if (!stream) throwWendelException("Could not open font file '{}'", face);
+    struct Closer {
+        image::InputStream& stream;
+        ~Closer() {
+            try {
+                stream.close();
+            } catch (...) {}
+        }
+    } closer{*stream};
+    return stream->readAll();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/Thrown.hpp"
 #include "tests/zq/wendel/RecordingTextures.hpp"
 #include "zq/wendel/Font.hpp"
+#include "zq/wendel/Vfs.hpp"
 #include "zq/wendel/WendelException.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -46,16 +48,18 @@ protected:
         setFontRenderer(&renderer);
         folder = fs::path(testing::TempDir()) / ("zq-fonts-" + std::to_string(::getpid()));
         fs::create_directories(folder);
+        resetVfs(folder);
     }
     void TearDown() override {
         setFontRenderer(nullptr);
         resetFonts();
+        resetVfs(".");
         fs::remove_all(folder);
     }
-    // A face file in the test's folder, made from DejaVu Sans's bytes.
+    // A face file in the mounted folder; returns its name there.
     std::string faceFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         writeFile(folder / name, bytes);
-        return (folder / name).string();
+        return name;
     }
 
     test::RecordingFontRenderer renderer;
@@ -443,22 +447,36 @@ TEST_F(FontTest, BrokenFaceFilesRaiseAClearErrorAndAreNotCached) {
     for (const Case& c : cases) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             const std::string message = zq::test::thrownMessage([&] { getFont(c.file, 12); });
-            EXPECT_NE(message.find("Could not open font face '" + c.file + "'"), std::string::npos) << message;
+            EXPECT_NE(message.find("Could not open font face '" + c.file + "': "), std::string::npos) << message;
             EXPECT_NE(message.find(c.error), std::string::npos) << message;
             EXPECT_NE(message.find("FreeType error"), std::string::npos) << message;
         }
         EXPECT_THROW(getFont(c.file, 12), WendelException);
     }
-    EXPECT_EQ(zq::test::thrownMessage([&] { getFont(dejaVu, 0); }),
-              std::string("Could not set font face '") + dejaVu + "' to 0 pixels: the size must be positive");
+    const std::string sound = faceFile("sound.ttf", whole);
+    EXPECT_EQ(zq::test::thrownMessage([&] { getFont(sound, 0); }),
+              "Could not set font face 'sound.ttf' to 0 pixels: the size must be positive");
     // A sound face still opens afterwards.
-    EXPECT_EQ(getFont(dejaVu, 12).size(), 12);
+    EXPECT_EQ(getFont(sound, 12).size(), 12);
 }
 
-TEST_F(FontTest, MissingFaceFileFailsInTheFileSystem) {
-    const std::string missing = (folder / "nothing-here.ttf").string();
-    EXPECT_THROW(getFont(missing, 12), core::Exception);
-    EXPECT_THROW(getFont(missing, 12), core::Exception);
+TEST_F(FontTest, FacesAreFoundThroughTheVirtualFileSystem) {
+    EXPECT_EQ(zq::test::thrownMessage([&] { getFont("nothing-here.ttf", 12); }),
+              "Could not find font file 'nothing-here.ttf'");
+    EXPECT_THROW(getFont("nothing-here.ttf", 12), WendelException);
+    EXPECT_THROW(getFont("../outside.ttf", 12), WendelException) << "names stay inside the mounted folders";
+    // A mounted folder's own "verdana.ttf" wins over the stand-in face.
+    const std::string own = faceFile("verdana.ttf", readFile(dejaVu));
+    EXPECT_EQ(vfs()->find("verdana.ttf")->realPath(), folder / "verdana.ttf");
+    EXPECT_EQ(getFont(own, 12).face(), "verdana.ttf");
+}
+
+TEST_F(FontTest, TheDefaultFaceFallsBackToDejaVuSans) {
+    EXPECT_FALSE(fs::exists(folder / "verdana.ttf"));
+    EXPECT_EQ(vfs()->find("verdana.ttf")->realPath(), fs::path(dejaVu));
+    EXPECT_EQ(vfs()->find("./verdana.ttf")->realPath(), fs::path(dejaVu));
+    EXPECT_FALSE(vfs()->find("Verdana.ttf")->exists()) << "only the exact default name has a stand-in";
+    EXPECT_GT(getFont("verdana.ttf", 12).textWidth("verdana"), 0);
 }
 
 TEST_F(FontTest, ResetBlendQueuesAnEmptyQuadInDefaultBlending) {
