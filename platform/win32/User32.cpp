@@ -278,6 +278,11 @@ void pumpXEvents() {
     while (XPending(display)) {
         XEvent ev;
         XNextEvent(display, &ev);
+        if (ev.type == MappingNotify || ev.type == xkbEventType()) {
+            if (ev.type == MappingNotify) XRefreshKeyboardMapping(&ev.xmapping);
+            keyboard::mappingChanged();
+            continue;
+        }
         translate(ev);
     }
 }
