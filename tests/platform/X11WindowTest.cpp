@@ -447,6 +447,25 @@ TEST_F(X11WindowTest, ResizesReachTheResizeHandler) {
     window->setResizeHandler(nullptr);
 }
 
+TEST_F(X11WindowTest, OwnResizesReportEachNewSizeOnceAndNeverGoBack) {
+    open(200, 150);
+    std::vector<std::pair<int, int>> sizes;
+    window->setResizeHandler([&](int w, int h) { sizes.emplace_back(w, h); });
+    window->setWidth(320);
+    window->setHeight(240);
+    // The server's echoes of both changes arrive now; none may count as new.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        pumpFor(std::chrono::milliseconds(5));
+        ASSERT_EQ((std::pair{window->clientWidth, window->clientHeight}), (std::pair{320, 240}));
+    }
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{320, 150}, {320, 240}}));
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, xWindow, &a);
+    EXPECT_EQ((std::pair{a.width, a.height}), (std::pair{320, 240}));
+    window->setResizeHandler(nullptr);
+}
+
 TEST_F(X11WindowTest, TitlePositionAndCursorReachTheServer) {
     open();
     window->setTitle("Vexmoor arena");
