@@ -16,6 +16,7 @@ struct Connection {
     Atom wmProtocols = 0;
     Atom wmDeleteWindow = 0;
     std::map<std::string, void*> heldLibraries; // path -> extra dlopen handle
+    int xkbEventType = -1;
 };
 
 Connection connection;
@@ -45,6 +46,12 @@ _XDisplay* xDisplay() {
     }
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
+    // Layout changes (setxkbmap, a desktop's layout switch) are reported.
+    int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(display, &opcode, &connection.xkbEventType, &errorBase, &major, &minor)) {
+        constexpr unsigned long changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display, XkbUseCoreKbd, changes, changes);
+    }
     connection.display = display;
     connection.wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     connection.wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -56,6 +63,8 @@ int xScreen() { return xDisplay() ? DefaultScreen(connection.display) : 0; }
 unsigned long xRootWindow() {
     return xDisplay() ? RootWindow(connection.display, DefaultScreen(connection.display)) : 0;
 }
+
+int xkbEventType() { return xDisplay() ? connection.xkbEventType : -1; }
 
 unsigned long wmProtocolsAtom() { return xDisplay() ? connection.wmProtocols : 0; }
 unsigned long wmDeleteWindowAtom() { return xDisplay() ? connection.wmDeleteWindow : 0; }

@@ -16,6 +16,8 @@ namespace win32 {
 _XDisplay* xDisplay();
 int xScreen();
 unsigned long xRootWindow();
+// The event type of XKB's notifications on the connection; -1 without XKB.
+int xkbEventType();
 // Atoms of the window-manager protocol.
 unsigned long wmProtocolsAtom();
 unsigned long wmDeleteWindowAtom();

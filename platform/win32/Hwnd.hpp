@@ -33,6 +33,9 @@ struct WindowRecord {
     int sentY = 0;
     int sentWidth = -1;
     int sentHeight = -1;
+    // Serial of our last move or resize request: configure events the
+    // server made before it are echoes of older requests, not news.
+    unsigned long geometryRequest = 0;
     bool shown = false;     // ShowWindow asked for it
     bool minimised = false; // unmapped while shown
     DeviceContext dc;       // the window's own device context

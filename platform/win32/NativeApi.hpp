@@ -26,6 +26,10 @@ KeyCode describe(unsigned xKeyCode, unsigned xState);
 // from the queue.
 void noteKeyMessage(const MSG& msg);
 
+// The server's keyboard mapping changed (a new layout): read it again
+// before the next key is described.
+void mappingChanged();
+
 // Marks every key up; the lock toggles stay.
 void releaseAllKeys();
 

@@ -230,6 +230,8 @@ void translate(XEvent& ev) {
         post(hwnd, WM_MOUSEMOVE, mouseKeys(ev.xmotion.state), MAKELPARAM(ev.xmotion.x, ev.xmotion.y));
         break;
     case ConfigureNotify: {
+        // An echo of an older request of ours: the window has changed since.
+        if (ev.xconfigure.serial < hwnd->geometryRequest) break;
         // A window manager may have put the window into a frame: the
         // position is the client area's corner on the screen.
         int x = ev.xconfigure.x, y = ev.xconfigure.y;
@@ -278,6 +280,11 @@ void pumpXEvents() {
     while (XPending(display)) {
         XEvent ev;
         XNextEvent(display, &ev);
+        if (ev.type == MappingNotify || ev.type == xkbEventType()) {
+            if (ev.type == MappingNotify) XRefreshKeyboardMapping(&ev.xmapping);
+            keyboard::mappingChanged();
+            continue;
+        }
         translate(ev);
     }
 }
@@ -455,6 +462,7 @@ BOOL NativeApi::SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT
         hwnd->height = std::max(1, cy);
     }
     if (flags & SWP_FRAMECHANGED) applyDecorations(hwnd);
+    hwnd->geometryRequest = NextRequest(xDisplay());
     XMoveResizeWindow(xDisplay(), hwnd->xWindow, hwnd->x, hwnd->y, static_cast<unsigned>(hwnd->width),
                       static_cast<unsigned>(hwnd->height));
     XFlush(xDisplay());

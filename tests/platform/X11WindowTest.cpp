@@ -5,6 +5,7 @@
 #include "platform/win32/Api.hpp"
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
+#include "tests/platform/KeyboardLayout.hpp"
 #include "tests/support/Xvfb.hpp"
 #include "zq/brenn/Brenn.hpp"
 #include "zq/brenn/backend/Native.hpp"
@@ -17,6 +18,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <chrono>
 #include <functional>
@@ -48,6 +50,37 @@ protected:
 
     void TearDown() override {
         if (window) window->destroy();
+        if (layoutChanged) {
+            EXPECT_TRUE(zq::test::setKeyboardLayout("us"));
+        }
+    }
+
+    // Switches the server's layout (back to "us" after the test) and lets
+    // the window see the change.
+    void useLayout(const char* layout) {
+        layoutChanged = true;
+        ASSERT_TRUE(zq::test::setKeyboardLayout(layout));
+        pumpFor(std::chrono::milliseconds(50));
+    }
+
+    // Presses and releases the keys (X key codes) with the modifiers held
+    // around them; returns the records of those keys, Down then Up.
+    std::vector<KeyboardInput> typeKeys(const std::vector<unsigned>& codes, const std::vector<unsigned>& held) {
+        keys.clear();
+        for (unsigned m : held) XTestFakeKeyEvent(dpy, m, True, CurrentTime);
+        for (unsigned c : codes) {
+            XTestFakeKeyEvent(dpy, c, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, c, False, CurrentTime);
+        }
+        for (unsigned m : held) XTestFakeKeyEvent(dpy, m, False, CurrentTime);
+        XSync(dpy, False);
+        const std::size_t total = 2 * (codes.size() + held.size());
+        pumpUntil([&] { return keys.size() >= total; });
+        pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(keys.size(), total);
+        if (keys.size() != total) return {};
+        return std::vector<KeyboardInput>(keys.begin() + static_cast<std::ptrdiff_t>(held.size()),
+                                          keys.end() - static_cast<std::ptrdiff_t>(held.size()));
     }
 
     // Opens an undecorated window at (100, 100) with the input writer as its hook.
@@ -104,7 +137,13 @@ protected:
     std::shared_ptr<zq::input::InputChannel> channel;
     std::vector<KeyboardInput> keys;
     std::vector<MouseInput> mice;
+    bool layoutChanged = false;
 };
+
+// X key codes of the evdev keymap: the evdev code plus 8.
+constexpr unsigned shiftKey = 50;
+constexpr unsigned altGrKey = 108; // right Alt: AltGr in the layouts that have one
+constexpr unsigned evdevKey(unsigned code) { return code + 8; }
 
 TEST_F(X11WindowTest, GLWindowClearsAndReadsBackPixels) {
     open(64, 48);
@@ -241,6 +280,96 @@ TEST_F(X11WindowTest, CapsLockRecordsFollowTheToggleAsItFlipsOnThePress) {
     }
 }
 
+TEST_F(X11WindowTest, KeysTypeTheCharactersOfTheActiveLayoutAtEveryLevel) {
+    open();
+    enum Level { Plain, Shift, AltGr, ShiftAltGr };
+    struct Case {
+        const char* layout;
+        unsigned evdev;
+        Level level;
+        char32_t unicode;
+        std::uint32_t keySym;
+    };
+    const std::uint32_t none = 0xFFFFFF;
+    // clang-format off
+    const Case cases[] = {
+        {"us", 3, Shift, U'@', '2'},        {"us", 26, Plain, U'[', '['},      {"us", 26, Shift, U'{', '['},
+        {"us", 30, Plain, U'a', 'a'},       {"us", 30, AltGr, U'a', 'a'},
+        {"de", 16, AltGr, U'@', 'q'},       {"de", 18, AltGr, U'€', 'e'},       {"de", 8, AltGr, U'{', '7'},
+        {"de", 9, AltGr, U'[', '8'},        {"de", 26, Plain, U'ü', none},      {"de", 26, Shift, U'Ü', none},
+        {"de", 21, Plain, U'z', 'z'},       {"de", 44, Plain, U'y', 'y'},       {"de", 12, Plain, U'ß', none},
+        {"de", 12, AltGr, U'\\', none},    {"de", 16, ShiftAltGr, U'Ω', 'q'},  {"de", 50, AltGr, U'µ', 'm'},
+        {"fr", 2, Plain, U'&', '&'},        {"fr", 2, Shift, U'1', '&'},        {"fr", 3, Plain, U'é', none},
+        {"fr", 11, Plain, U'à', none},      {"fr", 11, AltGr, U'@', none},      {"fr", 5, AltGr, U'{', '\''},
+        {"fr", 6, AltGr, U'[', '('},        {"fr", 16, Plain, U'a', 'a'},       {"fr", 18, AltGr, U'€', 'e'},
+        {"fr", 39, Plain, U'm', 'm'},
+    };
+    // clang-format on
+    std::string current;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " key " + std::to_string(c.evdev) + " level " + std::to_string(c.level));
+        if (current != c.layout) useLayout(c.layout);
+        current = c.layout;
+        std::vector<unsigned> held;
+        if (c.level == Shift || c.level == ShiftAltGr) held.push_back(shiftKey);
+        if (c.level == AltGr || c.level == ShiftAltGr) held.push_back(altGrKey);
+        std::vector<KeyboardInput> typed = typeKeys({evdevKey(c.evdev)}, held);
+        ASSERT_EQ(typed.size(), 2u);
+        for (const KeyboardInput& k : typed) {
+            EXPECT_EQ(static_cast<std::uint32_t>(k.unicode), static_cast<std::uint32_t>(c.unicode));
+            EXPECT_EQ(static_cast<std::uint32_t>(k.keySym), c.keySym);
+        }
+    }
+}
+
+// Every character key of each layout, at each of the four levels, gives
+// the character the server's own keymap gives for that key and level.
+TEST_F(X11WindowTest, EveryCharacterKeyOfEachLayoutTypesWhatTheKeymapSays) {
+    open();
+    std::vector<unsigned> codes;
+    for (auto [first, last] : {std::pair{2u, 13u}, {16u, 27u}, {30u, 41u}, {43u, 53u}, {86u, 86u}})
+        for (unsigned e = first; e <= last; ++e) codes.push_back(evdevKey(e));
+    for (const char* layout : {"us", "de", "fr"}) {
+        useLayout(layout);
+        // A connection of its own reads the new keymap afresh.
+        Display* reference = XOpenDisplay(zq::test::privateXvfbDisplay().c_str());
+        ASSERT_NE(reference, nullptr);
+        int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        ASSERT_TRUE(XkbQueryExtension(reference, &opcode, &event, &error, &major, &minor));
+        unsigned level3 = XkbKeysymToModifiers(reference, XK_ISO_Level3_Shift);
+        unsigned altGrMods = level3 ? level3 : Mod1Mask; // without AltGr the key is Alt
+        auto expectedChar = [&](unsigned code, unsigned mods) -> std::uint32_t {
+            unsigned consumed = 0;
+            KeySym sym = NoSymbol;
+            XkbLookupKeySym(reference, static_cast<KeyCode>(code), mods, &consumed, &sym);
+            std::uint32_t c = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym));
+            return c ? c : 0xFFFF;
+        };
+        const std::pair<std::vector<unsigned>, unsigned> levels[] = {
+            {{}, 0}, {{shiftKey}, ShiftMask}, {{altGrKey}, altGrMods}, {{shiftKey, altGrKey}, ShiftMask | altGrMods}};
+        for (const auto& [held, mods] : levels) {
+            std::vector<KeyboardInput> typed = typeKeys(codes, held);
+            ASSERT_EQ(typed.size(), 2 * codes.size()) << layout;
+            for (std::size_t i = 0; i < codes.size(); ++i) {
+                std::uint32_t expected = expectedChar(codes[i], mods);
+                KeySym base = XkbKeycodeToKeysym(reference, static_cast<KeyCode>(codes[i]), 0, 0);
+                std::uint32_t baseChar = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(base));
+                if (baseChar >= 'A' && baseChar <= 'Z') baseChar += 0x20;
+                for (const KeyboardInput& k : {typed[2 * i], typed[2 * i + 1]}) {
+                    EXPECT_EQ(static_cast<std::uint32_t>(k.unicode), expected)
+                        << layout << " key " << codes[i] - 8 << " mods " << mods;
+                    if (base < 0xFE50 || base > 0xFE93) { // dead keys show their spacing character
+                        EXPECT_EQ(static_cast<std::uint32_t>(k.keySym),
+                                  baseChar >= 0x20 && baseChar <= 0x7F ? baseChar : 0xFFFFFFu)
+                            << layout << " key " << codes[i] - 8;
+                    }
+                }
+            }
+        }
+        XCloseDisplay(reference);
+    }
+}
+
 TEST_F(X11WindowTest, PointerMovesButtonsAndWheelArriveAsRecords) {
     open();
     XTestFakeMotionEvent(dpy, -1, 110, 112, CurrentTime);
@@ -315,6 +444,25 @@ TEST_F(X11WindowTest, ResizesReachTheResizeHandler) {
     XWindowAttributes a;
     XGetWindowAttributes(dpy, xWindow, &a);
     EXPECT_EQ(a.width, 300);
+    window->setResizeHandler(nullptr);
+}
+
+TEST_F(X11WindowTest, OwnResizesReportEachNewSizeOnceAndNeverGoBack) {
+    open(200, 150);
+    std::vector<std::pair<int, int>> sizes;
+    window->setResizeHandler([&](int w, int h) { sizes.emplace_back(w, h); });
+    window->setWidth(320);
+    window->setHeight(240);
+    // The server's echoes of both changes arrive now; none may count as new.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        pumpFor(std::chrono::milliseconds(5));
+        ASSERT_EQ((std::pair{window->clientWidth, window->clientHeight}), (std::pair{320, 240}));
+    }
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{320, 150}, {320, 240}}));
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, xWindow, &a);
+    EXPECT_EQ((std::pair{a.width, a.height}), (std::pair{320, 240}));
     window->setResizeHandler(nullptr);
 }
 
