@@ -1,6 +1,13 @@
 #include "tests/zq/wendel/backend/FakeWindow.hpp"
 
+#include "tests/zq/wendel/backend/RecordingGL.hpp"
+
 namespace zq::test {
+
+void FakeWindow::record(const std::string& event) {
+    events.push_back(event);
+    RecordingGL::note("window." + event);
+}
 
 FakeWindow::FakeWindow() {
     closeHandler = [this] { closeHandlerCalled = true; };
@@ -12,7 +19,7 @@ FakeWindow::~FakeWindow() {
 }
 
 FakeWindow& FakeWindow::create() {
-    events.push_back("create");
+    record("create");
     created_ = true;
     visible_ = true;
     clientWidth = width_;
@@ -21,32 +28,32 @@ FakeWindow& FakeWindow::create() {
 }
 
 FakeWindow& FakeWindow::destroy() {
-    events.push_back("destroy");
+    record("destroy");
     created_ = false;
     return *this;
 }
 
 FakeWindow& FakeWindow::swapBuffers() {
-    events.push_back("swapBuffers");
+    record("swapBuffers");
     return *this;
 }
 
 zq::brenn::GL FakeWindow::getGL() {
-    events.push_back("getGL");
+    record("getGL");
     return zq::brenn::GL(handle);
 }
 
-void FakeWindow::releaseGL() { events.push_back("releaseGL"); }
+void FakeWindow::releaseGL() { record("releaseGL"); }
 
 FakeWindow& FakeWindow::setWidth(std::int32_t value) {
-    events.push_back("setWidth(" + std::to_string(value) + ")");
+    record("setWidth(" + std::to_string(value) + ")");
     width_ = value;
     if (created_) clientWidth = value;
     return *this;
 }
 
 FakeWindow& FakeWindow::setHeight(std::int32_t value) {
-    events.push_back("setHeight(" + std::to_string(value) + ")");
+    record("setHeight(" + std::to_string(value) + ")");
     height_ = value;
     if (created_) clientHeight = value;
     return *this;
@@ -55,7 +62,7 @@ FakeWindow& FakeWindow::setHeight(std::int32_t value) {
 std::string FakeWindow::title() const { return title_; }
 
 FakeWindow& FakeWindow::setTitle(const std::string& title) {
-    events.push_back("setTitle(" + title + ")");
+    record("setTitle(" + title + ")");
     title_ = title;
     return *this;
 }
@@ -78,7 +85,7 @@ FakeWindow& FakeWindow::showCursor(bool show) {
 }
 
 FakeWindow& FakeWindow::update() {
-    events.push_back("update");
+    record("update");
     std::vector<Message> messages;
     messages.swap(pending);
     for (const Message& m : messages) {

@@ -41,6 +41,8 @@ public:
     void applyGeometry() override {}
 
     bool cursorShown() const { return cursorVisible_; }
+    // Appends to events and, as "window.<event>", to a recording GL log.
+    void record(const std::string& event);
 
     // Messages the next update delivers.
     std::vector<Message> pending;

@@ -2,6 +2,9 @@
 
 #include "zq/brenn/Common.hpp"
 
+// Recorders of functions whose calls are not logged ignore their parameters.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
 #include <algorithm>
 #include <cassert>
 
@@ -100,5 +103,9 @@ std::vector<std::string> RecordingGL::between(const std::string& from, const std
 }
 
 void RecordingGL::clear() { callLog.clear(); }
+
+void RecordingGL::note(const std::string& entry) {
+    if (recording) callLog.push_back(entry);
+}
 
 } // namespace zq::test

@@ -25,6 +25,10 @@ public:
     // the first later one starting with to; empty when either is missing.
     std::vector<std::string> between(const std::string& from, const std::string& to) const;
     void clear();
+
+    // Appends an entry of another layer (a window's "update", "swapBuffers")
+    // to the log while an instance records, so one timeline shows both.
+    static void note(const std::string& entry);
 };
 
 } // namespace zq::test

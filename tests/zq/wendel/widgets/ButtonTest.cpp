@@ -98,10 +98,9 @@ TEST_F(Buttons, OnlyTheLeftButtonActsAndOthersPassOn) {
     }
     const int middle = static_cast<int>(B::Middle), right = static_cast<int>(B::Right);
     // Neither the press nor the release was taken by the button.
-    EXPECT_EQ(seenByGroup, (std::vector<Seen>{{middle, true, false},
-                                              {middle, false, false},
-                                              {right, true, false},
-                                              {right, false, false}}));
+    EXPECT_EQ(seenByGroup,
+              (std::vector<Seen>{
+                  {middle, true, false}, {middle, false, false}, {right, true, false}, {right, false, false}}));
     seenByGroup.clear();
     press();
     release();
