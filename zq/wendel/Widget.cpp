@@ -1,8 +1,10 @@
 #include "zq/wendel/Widget.hpp"
 
 #include "zq/utils/Meta.hpp"
+#include "zq/wendel/Config.hpp"
 #include "zq/wendel/Style.hpp"
 #include "zq/wendel/WendelException.hpp"
+#include "zq/wendel/WidgetProp.hpp"
 
 namespace zq::wendel {
 
@@ -66,6 +68,13 @@ bool Widget::findProperty(std::string_view path, const Property*& property, IPro
     property = found;
     owner = this;
     return true;
+}
+
+Widget& Widget::applyConfig(std::string_view text) {
+    const WidgetBody body = parseWidgetBody(text);
+    IWidget* target = getSub("");
+    for (const PropAssign& assign : body.props) handleWidgetPropAssign(*this, target, assign);
+    return *this;
 }
 
 IWidget& Widget::widgetEnabled(bool enabled) {

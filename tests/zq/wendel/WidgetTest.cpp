@@ -11,6 +11,7 @@
 #include "tests/support/Thrown.hpp"
 #include "tests/zq/wendel/RecordingRenderer.hpp"
 #include "tests/zq/wendel/TestWidgets.hpp"
+#include "zq/wendel/Layout.hpp"
 #include "zq/wendel/Style.hpp"
 #include "zq/wendel/WendelException.hpp"
 
@@ -393,6 +394,51 @@ TEST(WidgetTest, OpenWidgetProxyAddsToTheContainer) {
     proxy.add(child);
     EXPECT_TRUE(box.hasChild(*child));
     EXPECT_EQ(child->parent(), &box);
+}
+
+} // namespace
+} // namespace zq::wendel
+
+namespace zq::wendel {
+namespace {
+
+class ApplyConfigTest : public testing::Test {
+protected:
+    void SetUp() override { registerLayouts(); }
+    void TearDown() override { registerLayouts(); }
+};
+
+TEST_F(ApplyConfigTest, AppliesAssignmentsAndIgnoresChildren) {
+    TestContainer w;
+    w.applyConfig("size = 120 30; style.normal = { color = red; } style.hover = { color = blue; }"
+                  "layout = HBox; child { size = 1 1; }");
+    EXPECT_EQ(w.userSize().x, 120.0f);
+    EXPECT_EQ(w.userSize().y, 30.0f);
+    EXPECT_NE(dynamic_cast<HBoxLayout*>(w.layout()), nullptr);
+    // "normal" is registered and enabled, "hover" only registered.
+    ASSERT_EQ(w.styleStack().size(), 1u);
+    EXPECT_EQ(w.currentStyle().color.get().x, 1.0f);
+    w.enableStyle("hover");
+    EXPECT_EQ(w.styleStack().size(), 2u);
+    EXPECT_TRUE(w.children.empty());
+}
+
+TEST_F(ApplyConfigTest, UnknownLayoutNameInConfigIsAnError) {
+    TestContainer w;
+    const std::string message = zq::test::thrownMessage([&] { w.applyConfig("layout = Grid;"); });
+    EXPECT_EQ(message.rfind("Unknown layout 'Grid'", 0), 0u) << message;
+    EXPECT_NE(message.find("known layouts: Bin, Free, Ghost, HBox, Layered, VBox, VFlow"), std::string::npos);
+    EXPECT_THROW(w.applyConfig("layout = \"{}\";"), WendelException);
+    EXPECT_EQ(w.layout(), nullptr);
+}
+
+TEST_F(ApplyConfigTest, LayoutWithBlockIsConfigured) {
+    TestContainer w;
+    w.applyConfig("layout = VFlow; layout = { padding = 4 5; spacing = 2; }");
+    auto* flow = dynamic_cast<VFlowLayout*>(w.layout());
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->padding.y, 5.0f);
+    EXPECT_EQ(flow->spacing, 2.0f);
 }
 
 } // namespace
