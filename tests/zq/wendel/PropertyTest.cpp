@@ -19,7 +19,7 @@ namespace {
 
 using test::GuiTest;
 using test::Probe;
-using test::thrownMessage;
+using zq::test::thrownMessage;
 using ::testing::HasSubstr;
 
 class PropertyTest : public GuiTest {
@@ -178,9 +178,9 @@ TEST_F(PropertyTest, AssignmentsThatCannotApplyAreReportedOrSkipped) {
     EXPECT_EQ(p.i32, 4);
 
     IWidget* target = p.getSub("");
-    PropAssign offsetAsInt{"offset", Value::ofInt(5)};
+    PropAssign offsetAsInt{"offset", Value::ofInt(5), "", 0, 0};
     EXPECT_FALSE(handleWidgetPropAssign(p, target, offsetAsInt));
-    PropAssign missing{"missing", Value::ofInt(5)};
+    PropAssign missing{"missing", Value::ofInt(5), "", 0, 0};
     testing::internal::CaptureStderr();
     EXPECT_FALSE(handleWidgetPropAssign(p, target, missing));
     testing::internal::GetCapturedStderr();

@@ -96,7 +96,7 @@ TEST_F(WidgetFactoryTest, UnknownTypeNamesAreReportedWithWhereTheyWereAskedFor) 
 TEST_F(WidgetFactoryTest, AnImmediateCallOfAnUnregisteredClassIsReported) {
     auto cfg = config("new Box main;");
     gui().begin(cfg);
-    EXPECT_THAT(test::thrownMessage([] { gui().widget<Hooked>(); }),
+    EXPECT_THAT(zq::test::thrownMessage([] { gui().widget<Hooked>(); }),
                 HasSubstr("is not registered with the widget factory"));
 }
 

@@ -17,7 +17,7 @@ namespace {
 using test::Box;
 using test::GuiTest;
 using test::Probe;
-using test::thrownMessage;
+using zq::test::thrownMessage;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
