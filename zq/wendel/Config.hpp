@@ -84,9 +84,14 @@ private:
 
 // name = value; the name is the property path, identifiers joined by
 // single dots without blanks.
+// The file, line and column where the name starts serve error messages of
+// the readers of the value.
 struct PropAssign {
     std::string name;
     Value value;
+    std::string file;
+    std::int32_t line = 0;
+    std::int32_t column = 0;
 };
 
 // The name of a value kind in messages: "string", "int", "float", ...
@@ -161,8 +166,8 @@ struct Config {
 // Parses a whole document under a file name (used in error messages).
 // Returns null when the text starts with a non-ASCII byte that is no
 // byte-order mark, and when the document declares nothing. Syntax errors,
-// invalid tokens and malformed UTF-8 throw ParserException; an integer that
-// cannot be converted throws the conversion error.
+// invalid tokens, malformed UTF-8 and numbers that cannot be converted throw
+// ParserException.
 ConfigPtr parseConfig(std::string_view text, std::string_view fileName);
 // The same over the whole content of a stream.
 ConfigPtr parseConfig(zq::image::InputStream& stream, std::string_view fileName);
@@ -171,8 +176,11 @@ ConfigPtr parseConfig(zq::image::InputStream& stream, std::string_view fileName)
 // body of the wrapper widget x. The empty text gives two empty lists.
 WidgetBody parseWidgetBody(std::string_view text);
 
-// Converts the syntax tree of a Document; null when it declares nothing.
-ConfigPtr buildConfig(const SyntaxTree& document);
+// Converts the syntax tree of a Document; null when it declares nothing. An
+// integer that is not a 32-bit number (or has an "_") throws
+// ParserException, its reason the conversion error "Could not convert ...",
+// at the number's position in the named file.
+ConfigPtr buildConfig(const SyntaxTree& document, std::string_view fileName = {});
 
 // The first two elements of a list value as x and y (integers converted to
 // the nearest float). Any other value throws WendelException naming it.
