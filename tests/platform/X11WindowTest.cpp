@@ -102,8 +102,6 @@ protected:
             XGetWindowAttributes(dpy, xWindow, &a);
             return a.map_state == IsViewable;
         });
-        XSetInputFocus(dpy, xWindow, RevertToParent, CurrentTime);
-        XSync(dpy, False);
         pumpFor(std::chrono::milliseconds(50));
         keys.clear();
         mice.clear();
@@ -170,6 +168,24 @@ TEST_F(X11WindowTest, GLWindowClearsAndReadsBackPixels) {
         EXPECT_EQ(pixels[i + 2], 0);
     }
     window->swapBuffers();
+}
+
+TEST_F(X11WindowTest, AShownWindowTakesTheKeyboardFocus) {
+    // As on a fresh server without a window manager: keys go to the window
+    // under the pointer, and the pointer is elsewhere.
+    XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XTestFakeMotionEvent(dpy, -1, 1000, 700, CurrentTime);
+    XSync(dpy, False);
+    open();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    EXPECT_EQ(focus, xWindow);
+    key(XK_a, true);
+    key(XK_a, false);
+    pumpUntil([&] { return keys.size() >= 2; });
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].unicode, U'a');
 }
 
 TEST_F(X11WindowTest, KeysArriveAsDownAndUpRecordsWithX11Symbols) {
