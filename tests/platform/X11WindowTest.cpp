@@ -93,8 +93,12 @@ protected:
         window->create();
         output = ::testing::internal::GetCapturedStdout();
         auto writer = std::make_shared<zq::input::writer::Win32InputWriter>(channel, false);
-        window->messageHook = [writer](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
-                                       win32::LRESULT& r) { return writer->onMessage(h, m, w, l, r); };
+        window->messageHook = [this, writer](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
+                                             win32::LRESULT& r) {
+            bool keyDown = m == win32::WM_KEYDOWN || m == win32::WM_SYSKEYDOWN;
+            if (keyDown && (l & win32::KF_PREVIOUS_DOWN)) ++repeatedKeyMessages;
+            return writer->onMessage(h, m, w, l, r);
+        };
         xWindow = win32::xWindowOf(window->hdc);
         ASSERT_NE(xWindow, 0u);
         pumpUntil([&] {
@@ -136,6 +140,7 @@ protected:
     std::vector<KeyboardInput> keys;
     std::vector<MouseInput> mice;
     bool layoutChanged = false;
+    int repeatedKeyMessages = 0; // raw auto-repeated key presses the window received
 };
 
 // X key codes of the evdev keymap: the evdev code plus 8.
@@ -191,9 +196,10 @@ TEST_F(X11WindowTest, AShownWindowTakesTheKeyboardFocus) {
 TEST_F(X11WindowTest, KeysArriveAsDownAndUpRecordsWithX11Symbols) {
     open();
     key(XK_Up, true);
-    // Held long enough for the server's auto-repeat to start.
-    pumpFor(std::chrono::milliseconds(800));
+    // Held until the server's auto-repeat has really sent repeated presses.
+    pumpUntil([&] { return repeatedKeyMessages >= 2; });
     key(XK_Up, false);
+    ASSERT_GE(repeatedKeyMessages, 2) << "the key did not auto-repeat";
     for (KeySym sym : {XK_Escape, XK_space}) {
         key(sym, true);
         key(sym, false);
@@ -224,11 +230,12 @@ TEST_F(X11WindowTest, HeldKeyGivesOneDownAndOneUpAlsoWhenRepeatsComeAsPairs) {
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy, False, &supported); // repeats as release/press pairs
     key(XK_Up, true);
-    pumpFor(std::chrono::milliseconds(800));
+    pumpUntil([&] { return repeatedKeyMessages >= 2; });
     key(XK_Up, false);
     pumpUntil([&] { return keys.size() >= 2; });
     pumpFor(std::chrono::milliseconds(50));
     XkbSetDetectableAutoRepeat(dpy, True, &supported);
+    ASSERT_GE(repeatedKeyMessages, 2) << "the key did not auto-repeat";
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].type, KeyboardInput::Type::Down);
     EXPECT_EQ(keys[1].type, KeyboardInput::Type::Up);
