@@ -108,6 +108,15 @@ void applyProperties(HWND hwnd) {
     applyCursor(hwnd);
 }
 
+// A shown window takes the keyboard focus, as an activated window does on
+// Windows, so keys reach it without a window manager and wherever the
+// pointer is. Only a viewable window can have it.
+void takeFocus(HWND hwnd) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(xDisplay(), hwnd->xWindow, &a) && a.map_state == IsViewable)
+        XSetInputFocus(xDisplay(), hwnd->xWindow, RevertToParent, CurrentTime);
+}
+
 unsigned long makeXWindow(HWND hwnd, Visual* visual, int depth) {
     XSetWindowAttributes attributes{};
     unsigned long mask = CWEventMask | CWBorderPixel;
@@ -252,6 +261,7 @@ void translate(XEvent& ev) {
         }
         break;
     case MapNotify:
+        if (hwnd->shown) takeFocus(hwnd);
         if (hwnd->minimised) {
             hwnd->minimised = false;
             post(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(hwnd->width, hwnd->height));
@@ -475,10 +485,12 @@ BOOL NativeApi::ShowWindow(HWND hwnd, int cmd) {
     BOOL wasShown = hwnd->shown;
     hwnd->shown = cmd != SW_HIDE;
     hwnd->minimised = false;
-    if (hwnd->shown)
+    if (hwnd->shown) {
         XMapWindow(xDisplay(), hwnd->xWindow);
-    else
+        takeFocus(hwnd); // at once without a window manager; else when it maps the window
+    } else {
         XUnmapWindow(xDisplay(), hwnd->xWindow);
+    }
     XFlush(xDisplay());
     return wasShown;
 }

@@ -93,8 +93,12 @@ protected:
         window->create();
         output = ::testing::internal::GetCapturedStdout();
         auto writer = std::make_shared<zq::input::writer::Win32InputWriter>(channel, false);
-        window->messageHook = [writer](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
-                                       win32::LRESULT& r) { return writer->onMessage(h, m, w, l, r); };
+        window->messageHook = [this, writer](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
+                                             win32::LRESULT& r) {
+            bool keyDown = m == win32::WM_KEYDOWN || m == win32::WM_SYSKEYDOWN;
+            if (keyDown && (l & win32::KF_PREVIOUS_DOWN)) ++repeatedKeyMessages;
+            return writer->onMessage(h, m, w, l, r);
+        };
         xWindow = win32::xWindowOf(window->hdc);
         ASSERT_NE(xWindow, 0u);
         pumpUntil([&] {
@@ -102,8 +106,6 @@ protected:
             XGetWindowAttributes(dpy, xWindow, &a);
             return a.map_state == IsViewable;
         });
-        XSetInputFocus(dpy, xWindow, RevertToParent, CurrentTime);
-        XSync(dpy, False);
         pumpFor(std::chrono::milliseconds(50));
         keys.clear();
         mice.clear();
@@ -138,6 +140,7 @@ protected:
     std::vector<KeyboardInput> keys;
     std::vector<MouseInput> mice;
     bool layoutChanged = false;
+    int repeatedKeyMessages = 0; // raw auto-repeated key presses the window received
 };
 
 // X key codes of the evdev keymap: the evdev code plus 8.
@@ -172,12 +175,31 @@ TEST_F(X11WindowTest, GLWindowClearsAndReadsBackPixels) {
     window->swapBuffers();
 }
 
+TEST_F(X11WindowTest, AShownWindowTakesTheKeyboardFocus) {
+    // As on a fresh server without a window manager: keys go to the window
+    // under the pointer, and the pointer is elsewhere.
+    XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XTestFakeMotionEvent(dpy, -1, 1000, 700, CurrentTime);
+    XSync(dpy, False);
+    open();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    EXPECT_EQ(focus, xWindow);
+    key(XK_a, true);
+    key(XK_a, false);
+    pumpUntil([&] { return keys.size() >= 2; });
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].unicode, U'a');
+}
+
 TEST_F(X11WindowTest, KeysArriveAsDownAndUpRecordsWithX11Symbols) {
     open();
     key(XK_Up, true);
-    // Held long enough for the server's auto-repeat to start.
-    pumpFor(std::chrono::milliseconds(800));
+    // Held until the server's auto-repeat has really sent repeated presses.
+    pumpUntil([&] { return repeatedKeyMessages >= 2; });
     key(XK_Up, false);
+    ASSERT_GE(repeatedKeyMessages, 2) << "the key did not auto-repeat";
     for (KeySym sym : {XK_Escape, XK_space}) {
         key(sym, true);
         key(sym, false);
@@ -208,11 +230,12 @@ TEST_F(X11WindowTest, HeldKeyGivesOneDownAndOneUpAlsoWhenRepeatsComeAsPairs) {
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy, False, &supported); // repeats as release/press pairs
     key(XK_Up, true);
-    pumpFor(std::chrono::milliseconds(800));
+    pumpUntil([&] { return repeatedKeyMessages >= 2; });
     key(XK_Up, false);
     pumpUntil([&] { return keys.size() >= 2; });
     pumpFor(std::chrono::milliseconds(50));
     XkbSetDetectableAutoRepeat(dpy, True, &supported);
+    ASSERT_GE(repeatedKeyMessages, 2) << "the key did not auto-repeat";
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].type, KeyboardInput::Type::Down);
     EXPECT_EQ(keys[1].type, KeyboardInput::Type::Up);
