@@ -2,7 +2,7 @@
 // Image decoding with the DevIL library, opened at run time by name.
 
 #include "zq/core/SharedLibrary.hpp"
-#include "zq/image/HeaderCheck.hpp"
+#include "zq/image/ImageFileCheck.hpp"
 #include "zq/image/Loader.hpp"
 
 #include <cstdint>

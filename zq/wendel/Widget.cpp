@@ -262,10 +262,15 @@ EventHandling Widget::handleEvent(Event& event) {
     for (const EventClass* cls = &event.eventClass(); cls; cls = cls->base) {
         const auto it = handlers_.find(cls);
         if (it == handlers_.end()) continue;
+        // A handler may register further handlers, which can grow this list
+        // or rehash the table: hold the list by reference (stable across a
+        // rehash), index it, and call a copy of each handler.
+        std::vector<Handler>& list = it->second;
         bool stop = false;
-        // Index loop: a handler may register further handlers for this class.
-        for (std::size_t i = 0; i < it->second.size(); ++i)
-            if (it->second[i](event) == EventHandling::Stop) stop = true;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Handler handler = list[i];
+            if (handler(event) == EventHandling::Stop) stop = true;
+        }
         return stop ? EventHandling::Stop : EventHandling::Continue;
     }
     return EventHandling::Continue;

@@ -11,7 +11,10 @@
 #include "tests/support/Thrown.hpp"
 #include "tests/zq/wendel/RecordingRenderer.hpp"
 #include "tests/zq/wendel/TestWidgets.hpp"
+#include "zq/wendel/Config.hpp"
+#include "zq/wendel/Context.hpp"
 #include "zq/wendel/Layout.hpp"
+#include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/Style.hpp"
 #include "zq/wendel/WendelException.hpp"
 
@@ -108,21 +111,35 @@ TEST(WidgetTest, HandlerLookupUsesTheClosestClassWithHandlers) {
     EXPECT_EQ(log, "");
 }
 
-TEST(WidgetTest, HandlerAddedDuringDeliveryRunsInTheSameDelivery) {
+TEST(WidgetTest, HandlersAddedDuringDeliveryAreSafeAndRunInTheSameDelivery) {
     Widget w;
     int late = 0;
+    bool added = false;
+    auto count = [&](Event&) {
+        ++late;
+        return EventHandling::Continue;
+    };
     w.addHandler<ClickEvent>([&](ClickEvent&) {
-        if (late == 0)
-            w.addHandler<ClickEvent>([&](ClickEvent&) {
-                ++late;
-                return EventHandling::Continue;
-            });
+        if (added) return EventHandling::Continue;
+        added = true;
+        // Enough to grow this class's list and to add classes to the table.
+        for (int i = 0; i < 40; ++i) w.addHandler(ClickEvent::staticClass(), count);
+        for (const EventClass* cls :
+             {&Event::staticClass(), &MouseEvent::staticClass(), &MouseMoveEvent::staticClass(),
+              &MouseButtonEvent::staticClass(), &MouseLeaveEvent::staticClass(), &MouseEnterEvent::staticClass(),
+              &KeyboardEvent::staticClass(), &LoseFocusEvent::staticClass(), &GainFocusEvent::staticClass(),
+              &UpdateEvent::staticClass()})
+            w.addHandler(*cls, count);
         return EventHandling::Continue;
     });
     ClickEvent click;
     w.handleEvent(click);
+    EXPECT_EQ(late, 40);
     w.handleEvent(click);
-    EXPECT_EQ(late, 2);
+    EXPECT_EQ(late, 80);
+    KeyboardEvent key;
+    w.handleEvent(key);
+    EXPECT_EQ(late, 81);
 }
 
 TEST(WidgetTest, RenderDrawsVisibleWidgetsInOrderAndBalancesTheClip) {
@@ -439,6 +456,22 @@ TEST_F(ApplyConfigTest, LayoutWithBlockIsConfigured) {
     ASSERT_NE(flow, nullptr);
     EXPECT_EQ(flow->padding.y, 5.0f);
     EXPECT_EQ(flow->spacing, 2.0f);
+}
+
+} // namespace
+} // namespace zq::wendel
+
+namespace zq::wendel {
+namespace {
+
+TEST(LeafChildrenTest, ConfigGivingChildrenToALeafIsAnError) {
+    initWendel();
+    resetGui();
+    gui().begin(parseConfig("new Dummy d { new Dummy e; }", "leaf.cfg"));
+    const std::string message = zq::test::thrownMessage([] { gui().end(); });
+    EXPECT_NE(message.find("has no child list"), std::string::npos) << message;
+    EXPECT_NE(message.find("Dummy"), std::string::npos) << message;
+    resetGui();
 }
 
 } // namespace

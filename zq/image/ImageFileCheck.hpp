@@ -2,19 +2,13 @@
 // Checks the size an image file declares before it is handed to the
 // decoder, which is not safe against absurd or truncated headers.
 
-#include "zq/core/Exception.hpp"
+#include "zq/image/ImageLoadException.hpp"
 
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace zq::image {
-
-class ImageLoadException : public core::Exception {
-public:
-    using core::Exception::Exception;
-    const char* typeName() const noexcept override { return "zq.image.DevilLoader.ImageLoadException"; }
-};
 
 // Largest accepted width or height, and pixel count.
 inline constexpr std::uint32_t maxImageSide = 16384;

@@ -1,4 +1,4 @@
-#include "zq/image/HeaderCheck.hpp"
+#include "zq/image/ImageFileCheck.hpp"
 
 #include "zq/utils/Meta.hpp"
 
