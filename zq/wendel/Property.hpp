@@ -136,8 +136,8 @@ Property delegateProperty(std::string name, std::function<T()> W::*getter, std::
         W& w = dynamic_cast<W&>(owner);
         if (replacement.has_value()) w.*getter = std::any_cast<std::function<T()>>(replacement);
         if (!(w.*getter))
-            return std::any(std::function<T()>(
-                [name, cls = detail::exporterName(w)]() -> T { detail::throwUnbound(name, cls); }));
+            return std::any(
+                std::function<T()>([name, cls = detail::exporterName(w)]() -> T { detail::throwUnbound(name, cls); }));
         return std::any(w.*getter);
     };
     if (setter) {

@@ -52,7 +52,8 @@ TEST_F(GuiContextTest, FullPathQualifiesByTheNamePathUnlessTheNameIsAbsolute) {
 TEST_F(GuiContextTest, FullPathThatDoesNotFitTheBufferThrows) {
     gui().push("main");
     std::string longName(300, 'x');
-    EXPECT_EQ(thrownMessage([&] { qualified(longName); }), "Preallocated buffer is too small in zq.utils.Memory.append");
+    EXPECT_EQ(thrownMessage([&] { qualified(longName); }),
+              "Preallocated buffer is too small in zq.utils.Memory.append");
     EXPECT_EQ(qualified(std::string(250, 'y')), "main." + std::string(250, 'y'));
 }
 

@@ -148,14 +148,13 @@ TEST_F(InputRoutingTest, PressReleaseAndClickTravelInTwoPasses) {
     press();
     release();
     frame();
-    EXPECT_THAT(withoutMoves(),
-                ElementsAre("A gain", "P gain", "root gain",                                        // focus
-                            "root press 1 first", "P press 1 first", "A press 1 first",            // down the tree
-                            "A press 1 second", "P press 1 second", "root press 1 second",         // and up
-                            "A release 1 first", "P release 1 first", "root release 1 first",      // outward
-                            "root release 1 second", "P release 1 second", "A release 1 second",   // back
-                            "A click 1 first", "P click 1 first", "root click 1 first",            // outward
-                            "root click 1 second", "P click 1 second", "A click 1 second"));       // back
+    EXPECT_THAT(withoutMoves(), ElementsAre("A gain", "P gain", "root gain",                            // focus
+                                            "root press 1 first", "P press 1 first", "A press 1 first", // down the tree
+                                            "A press 1 second", "P press 1 second", "root press 1 second",    // and up
+                                            "A release 1 first", "P release 1 first", "root release 1 first", // outward
+                                            "root release 1 second", "P release 1 second", "A release 1 second", // back
+                                            "A click 1 first", "P click 1 first", "root click 1 first",      // outward
+                                            "root click 1 second", "P click 1 second", "A click 1 second")); // back
 }
 
 TEST_F(InputRoutingTest, StopsCutThePassesWhereTheyAreReturned) {
@@ -179,8 +178,8 @@ TEST_F(InputRoutingTest, StopsCutThePassesWhereTheyAreReturned) {
         // Release stopped at P: the return pass covers P itself; the click's excludes its stopper.
         {{"P release 1 first", "P click 1 first"},
          {"root press 1 first", "P press 1 first", "A press 1 first", "A press 1 second", "P press 1 second",
-          "root press 1 second", "A release 1 first", "P release 1 first", "P release 1 second",
-          "A release 1 second", "A click 1 first", "P click 1 first", "A click 1 second"}},
+          "root press 1 second", "A release 1 first", "P release 1 first", "P release 1 second", "A release 1 second",
+          "A click 1 first", "P click 1 first", "A click 1 second"}},
     };
     for (const Case& c : cases) {
         resetGui();

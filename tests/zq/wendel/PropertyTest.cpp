@@ -11,6 +11,7 @@
 #include "tests/zq/wendel/GuiTestSupport.hpp"
 #include "zq/utils/Conv.hpp"
 #include "zq/wendel/Context.hpp"
+#include "zq/wendel/Layout.hpp"
 #include "zq/wendel/WendelException.hpp"
 #include "zq/wendel/WidgetProp.hpp"
 
@@ -20,7 +21,6 @@ namespace {
 using test::GuiTest;
 using test::Probe;
 using zq::test::thrownMessage;
-using ::testing::HasSubstr;
 
 class PropertyTest : public GuiTest {
 protected:
@@ -135,11 +135,10 @@ TEST_F(PropertyTest, ValuesOutOfRangeOrUnreadableFailTheConversion) {
         // Negative numbers are checked for the wide unsigned types too.
         {"u32 = -1;", "Could not convert -1 of type int32 to uint32"},
         {"u64 = -1;", "Could not convert -1 of type int32 to uint64"},
-        {"u32 = -0.6;", "Could not convert -1.00 of type float to uint32"},
+        {"u32 = -0.6;", "Could not convert -1 of type float to uint32"},
         {"u64 = \"-5\";", "Could not convert '-5' of type string to uint64"},
         {"flag = maybe;", "Could not convert 'maybe' of type string to bool"},
-        {"i32 = 3000000000.0;", "Could not convert 3000000000.00 of type float to int32"},
-        {"text16 = \"\xC3\";", "Could not convert '\xC3' of type string to u16string"},
+        {"i32 = 3000000000.0;", "Could not convert 3e+09 of type float to int32"},
     };
     for (const Case& c : cases) {
         resetGui();
@@ -152,20 +151,38 @@ TEST_F(PropertyTest, ValuesOutOfRangeOrUnreadableFailTheConversion) {
     }
 }
 
-TEST_F(PropertyTest, AVectorWrittenAsOneValueIsReportedWithThePropertyName) {
+TEST_F(PropertyTest, MalformedUtf8FailsTheWideTextConversions) {
+    Probe p;
+    const Property* record = nullptr;
+    IPropertySupport* owner = nullptr;
+    for (const char* name : {"text16", "text32"}) {
+        ASSERT_TRUE(p.findProperty(name, record, owner));
+        for (std::string_view bad : {"\xC3", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80",
+                                     "a\xFF"
+                                     "b"})
+            EXPECT_THROW(setPropertyFromString(*record, *owner, bad), zq::utils::ConvException) << name;
+    }
+    ASSERT_TRUE(p.findProperty("text16", record, owner));
+    EXPECT_TRUE(setPropertyFromString(*record, *owner, "\xF0\x9F\x99\x82"));
+    EXPECT_EQ(p.text16, u"\U0001F642"); // a surrogate pair
+}
+
+TEST_F(PropertyTest, AVectorWrittenAsOneValueIsReportedWithThePropertyFileAndLine) {
     struct Case {
         std::string body, message;
     };
     const Case cases[] = {
-        {"size = 100;", "Property 'size' needs two numbers (x y), not the int value 100"},
-        {"size = 1 2 3;", "Property 'size' needs two numbers (x y), not the complex value"},
-        {"size = wide tall;", "Property 'size' needs two numbers (x y)"},
-        {"offset = a b;", "Property 'offset' needs two numbers (x y)"},
-        {"size = { x = 1; }", "Property 'size' needs two numbers (x y)"},
+        {"size = 100;", "test.cfg(1): property 'size' needs two numbers (x y), not the int value 100"},
+        {"size = 1 2 3;", "test.cfg(1): property 'size' needs two numbers (x y), not the list value (1, 2, 3)"},
+        {"size = wide tall;",
+         "test.cfg(1): property 'size' needs two numbers (x y), not the list value (\"wide\", \"tall\")"},
+        {"offset = a b;", "test.cfg(1): property 'offset' needs two numbers (x y), not the list value (\"a\", \"b\")"},
+        {"size = { x = 1; }", "test.cfg(1): property 'size' needs two numbers (x y), not the block value {...}"},
+        {"i32 = 1;\n\n  size = 2.5;", "test.cfg(3): property 'size' needs two numbers (x y), not the float value 2.50"},
     };
     for (const Case& c : cases) {
         resetGui();
-        EXPECT_THAT(thrownMessage([&] { probe(c.body); }), HasSubstr(c.message)) << c.body;
+        EXPECT_EQ(thrownMessage([&] { probe(c.body); }), c.message) << c.body;
     }
 }
 
@@ -190,9 +207,10 @@ TEST_F(PropertyTest, AssignmentsThatCannotApplyAreReportedOrSkipped) {
               "handleWidgetPropAssign: prop : 'closeClicked' is read only");
     resetGui();
     EXPECT_EQ(thrownMessage([&] { probe("shape = Circle;"); }),
-              "Property 'shape': unknown shape \"Circle\" (the shape is Rectangle)");
+              "test.cfg(1): property 'shape': unknown shape \"Circle\" (the shape is Rectangle)");
     resetGui();
-    EXPECT_THAT(thrownMessage([&] { probe("i32 = rgb(1, 2, 3);"); }), HasSubstr("Property 'i32' cannot take"));
+    EXPECT_EQ(thrownMessage([&] { probe("i32 = rgb(1, 2, 3);"); }),
+              "test.cfg(1): property 'i32' cannot take the function call value rgb(1, 2, 3)");
 }
 
 TEST_F(PropertyTest, StyleAssignmentsRegisterAndOnlyNormalIsEnabled) {
@@ -207,8 +225,50 @@ TEST_F(PropertyTest, StyleAssignmentsRegisterAndOnlyNormalIsEnabled) {
     EXPECT_EQ(normal.styleStack()[0].status, StyleStatus::Activating);
 
     resetGui();
-    EXPECT_THAT(thrownMessage([&] { probe("style.hover = 3;"); }),
-                HasSubstr("Property 'style.hover' needs a block of style properties"));
+    EXPECT_EQ(thrownMessage([&] { probe("style.hover = 3;"); }),
+              "test.cfg(1): property 'style.hover' needs a block of style properties, not the int value 3");
+}
+
+TEST_F(PropertyTest, LayoutsAreCreatedByNameAndConfiguredByBlocks) {
+    registerLayouts();
+    Probe& named = probe("layout = HBox;");
+    EXPECT_NE(dynamic_cast<HBoxLayout*>(named.layout()), nullptr);
+
+    // A name with a block, as code builds it (the config text writes the block separately).
+    Probe standalone;
+    PropAssign withBlock{
+        "layout",
+        Value::ofComplex(std::make_shared<ComplexValue>(std::vector<Value>{
+            Value::ofString("VBox"), Value::ofBlock({PropAssign{"spacing", Value::ofInt(3), "", 0, 0}})})),
+        "", 0, 0};
+    EXPECT_TRUE(handleWidgetPropAssign(standalone, nullptr, withBlock));
+    auto* vbox = dynamic_cast<VBoxLayout*>(standalone.layout());
+    ASSERT_NE(vbox, nullptr);
+    EXPECT_EQ(vbox->spacing, 3.0f);
+
+    resetGui();
+    Probe& reconfigured = probe("layout = HBox; layout = { spacing = 2; }");
+    auto* hbox = dynamic_cast<HBoxLayout*>(reconfigured.layout());
+    ASSERT_NE(hbox, nullptr);
+    EXPECT_EQ(hbox->spacing, 2.0f);
+
+    struct Case {
+        std::string body, message;
+    };
+    const Case cases[] = {
+        {"layout = { spacing = 2; }", "test.cfg(1): property 'layout': a tests.Probe.Probe has no layout to configure"},
+        {"layout = 5;", "test.cfg(1): property 'layout' cannot take the int value 5"},
+        {"layout = HBox VBox;",
+         "test.cfg(1): property 'layout' needs a layout name and a block, not (\"HBox\", \"VBox\")"},
+    };
+    for (const Case& c : cases) {
+        resetGui();
+        EXPECT_EQ(thrownMessage([&] { probe(c.body); }), c.message) << c.body;
+    }
+    resetGui();
+    EXPECT_THAT(thrownMessage([&] { probe("layout = Grid;"); }),
+                ::testing::StartsWith("Unknown layout 'Grid' asked for by the property 'layout' at test.cfg(1)"));
+    resetLayoutFactories();
 }
 
 TEST_F(PropertyTest, ShapeAndSizeGoToTheirWidgets) {
@@ -238,7 +298,7 @@ TEST_F(PropertyTest, ReadOnlyRecordsRefuseWritesEvenWhenReachedThroughTheirSette
     IPropertySupport* owner = nullptr;
     ASSERT_TRUE(p.findProperty("closeClicked", closeClicked, owner));
     EXPECT_TRUE(closeClicked->readOnly);
-    EXPECT_EQ(thrownMessage([&] { closeClicked->setter<bool>(*owner)(false); }),
+    EXPECT_EQ(thrownMessage([&] { closeClicked->setter<bool> (*owner)(false); }),
               "Proprty 'closeClicked' is read-only");
     EXPECT_TRUE(p.closeClicked);
 }

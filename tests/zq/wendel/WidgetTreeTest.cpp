@@ -148,7 +148,9 @@ TEST_F(WidgetTreeTest, ImmediateCallsFindTheSameWidgetsOverManyFramesWithSibling
             for (int i = 0; i < count; ++i) {
                 Probe& p = item(i);
                 auto [it, isNew] = first.emplace(i, &p);
-                if (!isNew) ASSERT_EQ(it->second, &p) << "frame " << frame << " item " << i;
+                if (!isNew) {
+                    ASSERT_EQ(it->second, &p) << "frame " << frame << " item " << i;
+                }
             }
             if (frame % 7 == 0) second.emplace(frame % 2, &otherItem(1 + frame % 2));
             EXPECT_EQ(&item(0), first[0]); // a second call with an equal index
