@@ -286,7 +286,7 @@ std::vector<std::uint8_t> placeholderBitmap(int size) {
     return bitmap;
 }
 
-char32_t decodeUtf8(std::string_view text, std::size_t& offset) {
+char32_t nextCharacter(std::string_view text, std::size_t& offset) {
     constexpr char32_t invalid = 0xFFFD;
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(offset);

@@ -202,7 +202,7 @@ std::vector<std::uint8_t> placeholderBitmap(int size);
 
 // The next character of UTF-8 text at offset (advanced past it); a malformed
 // sequence yields U+FFFD and skips one byte.
-char32_t decodeUtf8(std::string_view text, std::size_t& offset);
+char32_t nextCharacter(std::string_view text, std::size_t& offset);
 
 // ---- templates ----
 
@@ -223,7 +223,7 @@ void Font::layoutText(std::string_view utf8, Callback&& callback) {
     Pen pen;
     for (std::size_t offset = 0; offset < utf8.size();) {
         const std::size_t position = offset;
-        const char32_t code = decodeUtf8(utf8, offset);
+        const char32_t code = nextCharacter(utf8, offset);
         layoutStep(pen, position, code, callback);
     }
 }

@@ -263,7 +263,7 @@ TEST_F(FontTest, MalformedUtf8DecodesToReplacementCharacters) {
     };
     for (const Case& c : cases) {
         std::vector<char32_t> codes;
-        for (std::size_t at = 0; at < c.text.size();) codes.push_back(decodeUtf8(c.text, at));
+        for (std::size_t at = 0; at < c.text.size();) codes.push_back(nextCharacter(c.text, at));
         EXPECT_EQ(codes, c.codes) << c.text;
     }
 }
