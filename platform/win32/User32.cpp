@@ -238,6 +238,18 @@ bool isRepeatRelease(const XKeyEvent& release) {
            next.xkey.time == release.time;
 }
 
+// Another client destroyed the X window: nothing may go to it any more. The
+// window procedure hears of it as a close, and the window ends as a
+// destroyed one whatever the procedure did with the close.
+void lostXWindow(HWND hwnd) {
+    State& s = state();
+    s.byXWindow.erase(hwnd->xWindow);
+    hwnd->xWindow = 0;
+    if (s.capture == hwnd) s.capture = nullptr;
+    send(hwnd, WM_CLOSE, 0, 0);
+    if (alive(hwnd)) DestroyWindow(hwnd);
+}
+
 void translate(XEvent& ev) {
     HWND hwnd = windowOfXWindow(ev.xany.window);
     if (!hwnd) return;
@@ -310,6 +322,9 @@ void translate(XEvent& ev) {
         state().keysDown.clear();
         keyboard::releaseAllKeys();
         post(hwnd, WM_KILLFOCUS, 0, 0);
+        break;
+    case DestroyNotify:
+        if (ev.xdestroywindow.window == hwnd->xWindow) lostXWindow(hwnd);
         break;
     case ClientMessage:
         if (ev.xclient.message_type == wmProtocolsAtom() &&
@@ -461,8 +476,10 @@ BOOL NativeApi::DestroyWindow(HWND hwnd) {
     send(hwnd, WM_DESTROY, 0, 0);
     if (!alive(hwnd)) return 1; // destroyed from inside its WM_DESTROY
     if (s.capture == hwnd) ReleaseCapture();
-    s.byXWindow.erase(hwnd->xWindow);
-    XDestroyWindow(xDisplay(), hwnd->xWindow);
+    if (hwnd->xWindow) {
+        s.byXWindow.erase(hwnd->xWindow);
+        XDestroyWindow(xDisplay(), hwnd->xWindow);
+    }
     if (hwnd->colormap) XFreeColormap(xDisplay(), hwnd->colormap);
     XFlush(xDisplay());
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),

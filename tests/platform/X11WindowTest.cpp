@@ -600,4 +600,26 @@ TEST_F(X11WindowTest, CloseRequestFromTheServerDestroysTheWindow) {
     EXPECT_EQ(window->hwnd, nullptr);
 }
 
+TEST_F(X11WindowTest, WindowDestroyedByAnotherClientEndsLikeAClose) {
+    open();
+    int closes = 0;
+    window->closeHandler = [&] { ++closes; };
+    win32::SetLastError(0);
+    Display* other = XOpenDisplay(zq::test::privateXvfbDisplay().c_str());
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, xWindow); // as `xdotool windowclose` does
+    XSync(other, False);
+    XCloseDisplay(other);
+    pumpUntil([&] { return closes > 0; });
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(window->created());
+    EXPECT_EQ(window->hwnd, nullptr);
+    EXPECT_EQ(window->hdc, nullptr);
+    EXPECT_EQ(window->hglrc, nullptr);
+    window->swapBuffers(); // nothing left to draw into
+    pumpFor(std::chrono::milliseconds(20));
+    XSync(dpy, False);
+    EXPECT_LT(win32::GetLastError(), win32::ERROR_X_PROTOCOL) << "no request went to the vanished window";
+}
+
 } // namespace
