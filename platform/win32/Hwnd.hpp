@@ -15,7 +15,7 @@ struct DeviceContext {
 };
 
 struct WindowRecord {
-    unsigned long xWindow = 0; // the X window (0 once destroyed)
+    unsigned long xWindow = 0; // the X window (0 once destroyed, by us or by another client)
     unsigned long colormap = 0;
     std::string className;
     WNDPROC proc = nullptr;

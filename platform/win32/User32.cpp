@@ -12,6 +12,9 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -82,19 +85,52 @@ void applyDecorations(HWND hwnd) {
                     reinterpret_cast<unsigned char*>(&hints), 5);
 }
 
-// The title goes both as the legacy name and, since texts are UTF-8, as
-// the window manager's UTF-8 name.
+// The title goes both as the legacy name, in the encoding X expects there
+// (Latin-1, else compound text; UTF-8 where compound text would lose a
+// character), and as the window manager's UTF-8 name; texts here are UTF-8.
 void applyTitle(HWND hwnd) {
-    XStoreName(xDisplay(), hwnd->xWindow, hwnd->title.c_str());
-    Atom name = XInternAtom(xDisplay(), "_NET_WM_NAME", False);
+    const auto* text = reinterpret_cast<const unsigned char*>(hwnd->title.c_str());
+    const int length = static_cast<int>(hwnd->title.size());
     Atom utf8 = XInternAtom(xDisplay(), "UTF8_STRING", False);
-    XChangeProperty(xDisplay(), hwnd->xWindow, name, utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(hwnd->title.c_str()), static_cast<int>(hwnd->title.size()));
+    char* list[] = {hwnd->title.data()};
+    XTextProperty legacy{};
+    if (Xutf8TextListToTextProperty(xDisplay(), list, 1, XStdICCTextStyle, &legacy) == Success)
+        XSetWMName(xDisplay(), hwnd->xWindow, &legacy);
+    else
+        XChangeProperty(xDisplay(), hwnd->xWindow, XA_WM_NAME, utf8, 8, PropModeReplace, text, length);
+    if (legacy.value) XFree(legacy.value);
+    Atom name = XInternAtom(xDisplay(), "_NET_WM_NAME", False);
+    XChangeProperty(xDisplay(), hwnd->xWindow, name, utf8, 8, PropModeReplace, text, length);
+}
+
+// The instance name of the program, as X resources know it: RESOURCE_NAME
+// when set, else the program's file name.
+std::string resourceName() {
+    const char* name = std::getenv("RESOURCE_NAME");
+    if (name && *name) return name;
+    return *program_invocation_short_name ? program_invocation_short_name : "zq";
+}
+
+// What a desktop reads to group, name and focus the window: the instance
+// and class names (the class is the instance name capitalised), and that
+// the window takes keyboard input.
+void applyClassAndHints(HWND hwnd) {
+    std::string instance = resourceName();
+    std::string className = instance;
+    className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+    XClassHint classHint{instance.data(), className.data()};
+    XSetClassHint(xDisplay(), hwnd->xWindow, &classHint);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(xDisplay(), hwnd->xWindow, &hints);
 }
 
 void applyProperties(HWND hwnd) {
     Atom deleteWindow = wmDeleteWindowAtom();
     XSetWMProtocols(xDisplay(), hwnd->xWindow, &deleteWindow, 1);
+    applyClassAndHints(hwnd);
     applyTitle(hwnd);
     // Without this hint a window manager may place the window itself.
     XSizeHints size{};
@@ -202,6 +238,18 @@ bool isRepeatRelease(const XKeyEvent& release) {
            next.xkey.time == release.time;
 }
 
+// Another client destroyed the X window: nothing may go to it any more. The
+// window procedure hears of it as a close, and the window ends as a
+// destroyed one whatever the procedure did with the close.
+void lostXWindow(HWND hwnd) {
+    State& s = state();
+    s.byXWindow.erase(hwnd->xWindow);
+    hwnd->xWindow = 0;
+    if (s.capture == hwnd) s.capture = nullptr;
+    send(hwnd, WM_CLOSE, 0, 0);
+    if (alive(hwnd)) DestroyWindow(hwnd);
+}
+
 void translate(XEvent& ev) {
     HWND hwnd = windowOfXWindow(ev.xany.window);
     if (!hwnd) return;
@@ -274,6 +322,9 @@ void translate(XEvent& ev) {
         state().keysDown.clear();
         keyboard::releaseAllKeys();
         post(hwnd, WM_KILLFOCUS, 0, 0);
+        break;
+    case DestroyNotify:
+        if (ev.xdestroywindow.window == hwnd->xWindow) lostXWindow(hwnd);
         break;
     case ClientMessage:
         if (ev.xclient.message_type == wmProtocolsAtom() &&
@@ -425,8 +476,10 @@ BOOL NativeApi::DestroyWindow(HWND hwnd) {
     send(hwnd, WM_DESTROY, 0, 0);
     if (!alive(hwnd)) return 1; // destroyed from inside its WM_DESTROY
     if (s.capture == hwnd) ReleaseCapture();
-    s.byXWindow.erase(hwnd->xWindow);
-    XDestroyWindow(xDisplay(), hwnd->xWindow);
+    if (hwnd->xWindow) {
+        s.byXWindow.erase(hwnd->xWindow);
+        XDestroyWindow(xDisplay(), hwnd->xWindow);
+    }
     if (hwnd->colormap) XFreeColormap(xDisplay(), hwnd->colormap);
     XFlush(xDisplay());
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),

@@ -15,11 +15,14 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -528,6 +531,58 @@ TEST_F(X11WindowTest, TitlePositionAndCursorReachTheServer) {
     EXPECT_FALSE(cursorIsBlank());
 }
 
+TEST_F(X11WindowTest, WindowCarriesTheClassInputHintAndTitleADesktopReads) {
+    open();
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(dpy, xWindow, &hint));
+    EXPECT_STREQ(hint.res_name, program_invocation_short_name);
+    std::string className = program_invocation_short_name;
+    className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+    EXPECT_EQ(std::string(hint.res_class), className);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    XWMHints* hints = XGetWMHints(dpy, xWindow);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & InputHint);
+    EXPECT_TRUE(hints->input);
+    XFree(hints);
+
+    struct Case {
+        const char* title;
+        const char* legacyType; // what WM_NAME is encoded as (UTF-8 where compound text has no en dash)
+    };
+    for (const Case& c : {Case{"Vexmoor arena", "STRING"}, Case{"Zürich", "STRING"},
+                          Case{"Ζυγός 東京", "COMPOUND_TEXT"}, Case{"Arena – 東京", "UTF8_STRING"}}) {
+        SCOPED_TRACE(c.title);
+        window->setTitle(c.title);
+        XSync(dpy, False);
+        XTextProperty legacy{};
+        ASSERT_TRUE(XGetWMName(dpy, xWindow, &legacy));
+        char* type = XGetAtomName(dpy, legacy.encoding);
+        EXPECT_STREQ(type, c.legacyType);
+        XFree(type);
+        char** list = nullptr;
+        int count = 0;
+        ASSERT_EQ(Xutf8TextPropertyToTextList(dpy, &legacy, &list, &count), Success);
+        ASSERT_EQ(count, 1);
+        EXPECT_STREQ(list[0], c.title);
+        XFreeStringList(list);
+        XFree(legacy.value);
+
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(dpy, xWindow, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False, AnyPropertyType,
+                           &actual, &format, &items, &left, &data);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(actual, XInternAtom(dpy, "UTF8_STRING", False));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data), items), c.title);
+        XFree(data);
+    }
+}
+
 TEST_F(X11WindowTest, CloseRequestFromTheServerDestroysTheWindow) {
     open();
     int closes = 0;
@@ -543,6 +598,28 @@ TEST_F(X11WindowTest, CloseRequestFromTheServerDestroysTheWindow) {
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(window->created());
     EXPECT_EQ(window->hwnd, nullptr);
+}
+
+TEST_F(X11WindowTest, WindowDestroyedByAnotherClientEndsLikeAClose) {
+    open();
+    int closes = 0;
+    window->closeHandler = [&] { ++closes; };
+    win32::SetLastError(0);
+    Display* other = XOpenDisplay(zq::test::privateXvfbDisplay().c_str());
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, xWindow); // as `xdotool windowclose` does
+    XSync(other, False);
+    XCloseDisplay(other);
+    pumpUntil([&] { return closes > 0; });
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(window->created());
+    EXPECT_EQ(window->hwnd, nullptr);
+    EXPECT_EQ(window->hdc, nullptr);
+    EXPECT_EQ(window->hglrc, nullptr);
+    window->swapBuffers(); // nothing left to draw into
+    pumpFor(std::chrono::milliseconds(20));
+    XSync(dpy, False);
+    EXPECT_LT(win32::GetLastError(), win32::ERROR_X_PROTOCOL) << "no request went to the vanished window";
 }
 
 } // namespace
