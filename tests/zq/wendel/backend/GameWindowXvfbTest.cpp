@@ -75,9 +75,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
-    FramedTopLevelWindow& main() {
-        return dynamic_cast<FramedTopLevelWindow&>(*gui().treeRoot()->findWidget("main"));
-    }
+    FramedTopLevelWindow& main() { return dynamic_cast<FramedTopLevelWindow&>(*gui().treeRoot()->findWidget("main")); }
     // The frame's only button.
     IWidget* closeButton() {
         IWidget* found = nullptr;

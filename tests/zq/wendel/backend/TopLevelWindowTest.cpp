@@ -59,8 +59,8 @@ TEST_F(TopLevelWindows, OpensAt80By60ThenTakesTheLayoutSizeOnce) {
 
     auto& fake = window();
     // Created at the first size, without decorations, with its title.
-    const std::vector<std::string> opening(fake.events.begin(), fake.events.begin() + 3);
-    EXPECT_EQ(opening, (std::vector<std::string>{"setWidth(80)", "setHeight(60)", "create"}));
+    const std::vector<std::string> opening(fake.events.begin(), fake.events.begin() + 4);
+    EXPECT_EQ(opening, (std::vector<std::string>{"setTitle(Wendel test)", "setWidth(80)", "setHeight(60)", "create"}));
     EXPECT_FALSE(fake.decorations());
     EXPECT_EQ(fake.title(), "Wendel test");
     // The projection of the first size, set up once.
@@ -107,10 +107,9 @@ TEST_F(TopLevelWindows, RenderPassRunsInOrder) {
     gl.clear();
     gui().render(*renderer);
 
+    // Each step found after the one before it.
     const auto& calls = gl.calls();
-    const auto at = [&](const std::string& entry) {
-        return std::find(calls.begin(), calls.end(), entry) - calls.begin();
-    };
+    auto from = calls.begin();
     const std::vector<std::string> steps = {"window.getGL",
                                             "Clear(16384)",
                                             "Color3f(0.25, 0.50, 0.75)",
@@ -123,9 +122,9 @@ TEST_F(TopLevelWindows, RenderPassRunsInOrder) {
                                             "window.releaseGL",
                                             "window.update",
                                             "window.swapBuffers"};
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        ASSERT_LT(at(steps[i]), static_cast<long>(calls.size())) << steps[i] << " missing";
-        if (i > 0) EXPECT_LT(at(steps[i - 1]), at(steps[i])) << steps[i - 1] << " before " << steps[i];
+    for (const std::string& step : steps) {
+        from = std::find(from, calls.end(), step);
+        ASSERT_NE(from, calls.end()) << step << " missing or out of order";
     }
     // The renderer held the window's GL only during the pass.
     EXPECT_EQ(renderer->gl().handle, nullptr);
