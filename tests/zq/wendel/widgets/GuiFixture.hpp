@@ -12,7 +12,11 @@
 #include "zq/input/Input.hpp"
 #include "zq/wendel/Config.hpp"
 #include "zq/wendel/Context.hpp"
+#include "zq/wendel/Layout.hpp"
 #include "zq/wendel/Wendel.hpp"
+#include "zq/wendel/WidgetFactory.hpp"
+#include "zq/wendel/backend/gl/Widgets.hpp"
+#include "zq/wendel/widgets/all.hpp"
 
 namespace zq::wendel::test {
 
@@ -24,6 +28,12 @@ protected:
     void SetUp() override {
         resetGui();
         initWendel();
+        // Tests of the factory and layout modules empty their tables; what
+        // this fixture's tests create by name comes back.
+        if (layoutFactories().empty()) registerLayouts();
+        if (!isWidgetType("Dummy")) registerWidget<Dummy>("Dummy");
+        widgets::initWidgets();
+        backend::gl::initGLWidgets();
     }
     void TearDown() override { resetGui(); }
 
