@@ -3,6 +3,8 @@
 #include "zq/brenn/Brenn.hpp"
 #include "zq/core/Modules.hpp"
 #include "zq/image/Log.hpp"
+#include "zq/wendel/backend/gl/Widgets.hpp"
+#include "zq/wendel/widgets/all.hpp"
 
 namespace zq::wendel {
 
@@ -24,8 +26,10 @@ void initWendel() {
     // The tables are filled again whenever they were emptied (tests reset
     // them); otherwise each registration runs once.
     if (layoutFactories().empty()) registerLayouts();
-    static WidgetRegistration coreWidgets;
+    static WidgetRegistration coreWidgets, libraryWidgets, glWidgets;
     registerWidgetOnce(coreWidgets, &registerCoreWidgets);
+    registerWidgetOnce(libraryWidgets, &widgets::initWidgets);
+    registerWidgetOnce(glWidgets, &backend::gl::initGLWidgets);
 }
 
 } // namespace zq::wendel
