@@ -22,7 +22,12 @@ using namespace zq::brenn;
 
 namespace {
 
-bool sameBytes(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof(Rect)) == 0; }
+bool sameBytes(const Rect& a, const Rect& b) {
+    std::uint64_t x[2], y[2];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return x[0] == y[0] && x[1] == y[1];
+}
 
 GLenum primitive(Batch::Type type) {
     switch (type) {
