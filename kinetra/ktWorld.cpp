@@ -55,6 +55,7 @@ ktWorld::~ktWorld() {
     destructionListener = nullptr;
     contactListener = nullptr;
     boundaryListener = nullptr;
+    locked = false; // everything goes, whatever the state
     while (jointList) destroyJoint(jointList);
     while (bodyList) destroyBody(bodyList);
     for (ktForceGenerator* g : ownedGenerators_) delete g;
@@ -283,6 +284,12 @@ void ktWorld::step(float dt, int32_t velocityIterations, int32_t positionIterati
     // A listener cannot start another step inside this one.
     if (locked) return;
     locked = true;
+    // Unlocked on every way out: an exception from inside the step (a full
+    // pair pool, an invalid box) must not leave the world locked for good.
+    struct Unlock {
+        bool& locked;
+        ~Unlock() { locked = false; }
+    } unlock{locked};
 
     ktTimeStep ts;
     ts.dt = dt;
@@ -297,8 +304,6 @@ void ktWorld::step(float dt, int32_t velocityIterations, int32_t positionIterati
     if (dt > 0.0f) solve(ts);
     if (continuousPhysics && dt > 0.0f) solveContinuous(ts);
     previousInverseDt = ts.inverseDt;
-
-    locked = false;
 }
 
 void ktWorld::solve(const ktTimeStep& ts) {

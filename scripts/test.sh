@@ -23,3 +23,6 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+
+echo "== fuzz targets (30 s each)"
+bash scripts/fuzz.sh 30

@@ -57,9 +57,18 @@ template <typename T>
 bool parseNumber(std::string_view text, T& out) {
     // A leading '+' is allowed; whatever follows must be the whole number.
     if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc{} && ptr == end;
+    if constexpr (std::is_floating_point_v<T>) {
+        // The library's float parsing may read on past the end it is given
+        // (after "inf", for one): hand it a terminated copy.
+        std::string terminated(text);
+        const char* end = terminated.c_str() + terminated.size();
+        auto [ptr, ec] = std::from_chars(terminated.c_str(), end, out);
+        return ec == std::errc{} && ptr == end;
+    } else {
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, out);
+        return ec == std::errc{} && ptr == end;
+    }
 }
 
 } // namespace detail

@@ -163,6 +163,19 @@ std::string formatFloat(long double value, int decimals) {
     return out;
 }
 
+std::size_t widestPlaceholder(std::string_view fmt) {
+    std::size_t widest = 0;
+    for (std::size_t open = fmt.find('{'); open != std::string_view::npos; open = fmt.find('{', open + 1)) {
+        if (open + 1 < fmt.size() && fmt[open + 1] == '{') {
+            ++open; // "{{" is a plain '{'
+            continue;
+        }
+        Placeholder p;
+        if (parsePlaceholder(fmt, open, p)) widest = std::max(widest, p.width);
+    }
+    return widest;
+}
+
 namespace detail {
 
 void writeDecimal(std::string& out, unsigned long long magnitude, bool negative) {
@@ -222,8 +235,15 @@ void writeTime(std::string& out, std::chrono::system_clock::time_point time, std
     using namespace std::chrono;
     // The time separator of the culture; ':' where the system offers no other.
     constexpr char timeSeparator = ':';
-    auto sinceMidnight = time - floor<days>(time);
-    hh_mm_ss<system_clock::duration> clock(sinceMidnight);
+    // Whole seconds since midnight, by integer division of the tick count:
+    // going through days would overflow at the ends of the clock's range.
+    static_assert(system_clock::period::num == 1);
+    constexpr std::int64_t ticksPerSecond = system_clock::period::den / system_clock::period::num;
+    std::int64_t ticks = time.time_since_epoch().count();
+    std::int64_t secondsSinceEpoch = ticks / ticksPerSecond - (ticks % ticksPerSecond < 0 ? 1 : 0);
+    std::int64_t secondsOfDay = secondsSinceEpoch % 86400;
+    if (secondsOfDay < 0) secondsOfDay += 86400;
+    hh_mm_ss<seconds> clock{seconds(secondsOfDay)};
     if (formatPart.empty()) formatPart = "HH:mm:ss";
     auto twoDigits = [&out](long long n) {
         out += static_cast<char>('0' + n / 10 % 10);

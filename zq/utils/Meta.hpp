@@ -42,6 +42,11 @@ struct Formatter {};
 void formatFloat(std::string& out, long double value, int decimals = 2);
 std::string formatFloat(long double value, int decimals = 2);
 
+// The largest width any placeholder of a format text asks for (0 when none
+// does), so callers can refuse format texts read from files before they pad
+// a line to gigabytes.
+std::size_t widestPlaceholder(std::string_view fmt);
+
 // 'a'..'z' to 'A'..'Z'; every other character unchanged.
 constexpr char asciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 

@@ -250,6 +250,9 @@ namespace {
 
 // Includes nested deeper than this are taken for a cycle.
 constexpr int maxIncludeDepth = 32;
+// Braces and directives nest at most this deep, counted across includes:
+// parsing, copying and freeing a chunk recurse once per level.
+constexpr int maxNestingDepth = 256;
 
 class InputFile {
 public:
@@ -469,12 +472,12 @@ void CfgLoader::parseValue(CfgValueList& values, char terminator) {
             advance(1);
             std::string name = parseName();
             CfgChunk parameters;
-            parseItems(parameters, ')', false);
+            parseNested(parameters, ')');
             parseDirective(std::move(name), parameters, values);
         } else if (c == '{') {
             advance(1);
             CfgChunk items;
-            parseItems(items, '}', false);
+            parseNested(items, '}');
             parseDirective("array", items, values);
         } else if (c == '\'') {
             parseText(values);
@@ -493,6 +496,16 @@ void CfgLoader::parseValue(CfgValueList& values, char terminator) {
             error(std::string("invalid value char: ") + c);
         }
     } while (!atEnd());
+}
+
+void CfgLoader::parseNested(CfgChunk& chunk, char terminator) {
+    if (nestingDepth_ >= maxNestingDepth) error("nested too deeply");
+    ++nestingDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{nestingDepth_};
+    parseItems(chunk, terminator, false);
 }
 
 void CfgLoader::parseNumber(CfgValueList& values) {
@@ -567,6 +580,7 @@ void CfgLoader::include(CfgChunk& parameters, CfgValueList& values) {
     CfgLoader nested;
     nested.keepOtherDirectives = keepOtherDirectives;
     nested.includeDepth_ = includeDepth_ + 1;
+    nested.nestingDepth_ = nestingDepth_;
     nested.loadFile(path);
     values.push_back(CfgValue::array(nested.clearRoot()));
 }

@@ -183,6 +183,8 @@ protected:
 
 private:
     void parseRoot(std::function<int()> source, std::string fileName);
+    // parseItems for a nested '{' or '(' list, refused beyond the nesting limit.
+    void parseNested(CfgChunk& chunk, char terminator);
     void parseNumber(CfgValueList& values);
     void parseText(CfgValueList& values);
     void include(CfgChunk& parameters, CfgValueList& values);
@@ -196,6 +198,7 @@ private:
     std::uint32_t windowStart_ = 0;
     bool atEof_ = false;
     int includeDepth_ = 0;
+    int nestingDepth_ = 0; // open '{' and '(' lists, those of including files too
 };
 
 // Loads a file once per path (backslashes count as slashes) and keeps its

@@ -1,7 +1,12 @@
 // The world's own operations: creation, destruction, joints, queries,
 // listeners and what it refuses while it steps.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "kinetra/kinetra.hpp"
 #include "tests/kinetra/dynamics/joints/ktTestJoint.hpp"
@@ -321,6 +326,71 @@ TEST(kinetraModule, InitialiserRunsOnceAfterTheFoundation) {
     initKinetra();
     initKinetra();
     EXPECT_TRUE(zq::core::isModuleInitialised("kinetra"));
+}
+
+} // namespace
+} // namespace kinetra
+
+namespace kinetra {
+namespace {
+
+// A step that throws part-way leaves the world unlocked: it takes new
+// bodies, steps again once the cause is gone, and is destroyed.
+TEST(ktWorld, ThrowingStepLeavesTheWorldUsable) {
+    struct Case {
+        const char* name;
+        const char* message;
+        // Builds a scene whose next step throws; returns the bodies to remove afterwards.
+        std::vector<ktBody*> (*build)(ktWorld& world);
+    };
+    const Case cases[] = {
+        {"position becomes NaN", "Invalid AABB",
+         [](ktWorld& world) {
+             ktBody* body = addCircle(world, ktVec2(0, 0), 0.5f);
+             body->linearVelocity = ktVec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+             return std::vector<ktBody*>{body};
+         }},
+        {"more overlapping pairs than the pair manager holds", "Pair ",
+         [](ktWorld& world) {
+             // 130 small circles on a ring, apart, all at the centre after
+             // one step (speed below the engine's limit): 8385 pairs.
+             std::vector<ktBody*> bodies;
+             for (int i = 0; i < 130; ++i) {
+                 const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / 130.0f;
+                 const ktVec2 out(std::cos(angle), std::sin(angle));
+                 ktBody* body = addCircle(world, 3.0f * out, 0.01f);
+                 body->linearVelocity = -180.0f * out;
+                 bodies.push_back(body);
+             }
+             return bodies;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto world = makeWorld(ktVec2(), false);
+        std::vector<ktBody*> doomed = c.build(*world);
+        try {
+            world->step(1.0f / 60.0f, 5, 1);
+            ADD_FAILURE() << "the step did not throw";
+        } catch (const zq::core::Exception& e) {
+            EXPECT_THAT(e.message(), testing::StartsWith(c.message));
+        }
+        EXPECT_FALSE(world->isLocked());
+        ktBody* added = world->createBody(ktBodyDef());
+        EXPECT_NE(added, nullptr);
+        for (ktBody* body : doomed) world->destroyBody(body);
+        EXPECT_EQ(world->getBodyCount(), 2); // the ground and the new body
+        ktBody* falling = addCircle(*world, ktVec2(0, 0), 0.5f);
+        falling->linearVelocity = ktVec2(1.0f, 0.0f);
+        run(*world, 2);
+        EXPECT_GT(falling->getPosition().x, 0.0f);
+        EXPECT_FALSE(world->isLocked());
+    }
+    // A world whose last step threw is destroyed without spinning.
+    auto world = makeWorld(ktVec2(), false);
+    cases[0].build(*world);
+    EXPECT_THROW(world->step(1.0f / 60.0f, 5, 1), zq::core::Exception);
+    world.reset();
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string_view>
 
 using zq::utils::ConvException;
 using zq::utils::to;
@@ -77,4 +81,50 @@ TEST(Optional, FlagValueAndAssign) {
     EXPECT_EQ(o.value(), 2.0f);
     zq::utils::Optional<int> unset;
     EXPECT_DEATH(unset.value(), "Optional.value read while not set");
+}
+
+// A text is read to its end and no further: the characters after a view
+// (here "inity", "e3", "an") never count, and a text exactly filling its
+// buffer is read without running past it (the sanitizer build checks that).
+TEST(Conv, FloatTextEndsWhereTheViewEnds) {
+    struct Case {
+        const char* buffer;
+        std::size_t length;
+        long double value; // NaN for "not a number"
+    };
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const Case cases[] = {
+        {"infinity", 3, inf}, {"-infinity", 4, -inf}, {"1.5e3", 3, 1.5L},
+        {"nan", 3, NAN},      {"2.25", 4, 2.25L},     {"+inf0", 4, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buffer);
+        // A heap copy of exactly the view's characters, not terminated.
+        std::unique_ptr<char[]> exact(new char[c.length]);
+        std::memcpy(exact.get(), c.buffer, c.length);
+        std::string_view view(exact.get(), c.length);
+        long double asLong = to<long double>(view);
+        double asDouble = to<double>(view);
+        float asFloat = to<float>(view);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(asLong) && std::isnan(asDouble) && std::isnan(asFloat));
+        } else {
+            EXPECT_EQ(asLong, c.value);
+            EXPECT_EQ(asDouble, static_cast<double>(c.value));
+            EXPECT_EQ(asFloat, static_cast<float>(c.value));
+        }
+    }
+    // Text after the number inside the view still fails the whole conversion.
+    EXPECT_EQ(failure([] { to<long double>(std::string_view("infx", 4)); }),
+              "Could not convert 'infx' of type string to real");
+    EXPECT_EQ(failure([] {
+                  to<long double>(std::string_view("1\0"
+                                                   "5",
+                                                   3));
+              }),
+              "Could not convert '" +
+                  std::string("1\0"
+                              "5",
+                              3) +
+                  "' of type string to real");
 }

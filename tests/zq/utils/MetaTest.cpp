@@ -147,3 +147,46 @@ TEST(Format, AsciiToUpper) {
     EXPECT_EQ(asciiToUpper('{'), '{');
     EXPECT_EQ(asciiToUpper(static_cast<char>(0xE4)), static_cast<char>(0xE4));
 }
+
+// The time of day of any time point, to the ends of the clock's range,
+// computed without overflow; before 1970 counts back from midnight.
+TEST(Format, TimesAtTheEndsOfTheClock) {
+    using namespace std::chrono;
+    using tp = system_clock::time_point;
+    struct Case {
+        const char* name;
+        tp time;
+        const char* text;
+    };
+    // The range is ±2^63 ns: 9223372036.854775807 s, which is 106751 days and 85636.85 s.
+    const Case cases[] = {
+        {"latest", tp::max(), "23:47:16"},
+        {"earliest", tp::min(), "00:12:43"},
+        {"one second before the epoch", tp(seconds(-1)), "23:59:59"},
+        {"one tick before the epoch", tp(system_clock::duration(-1)), "23:59:59"},
+        {"epoch", tp(), "00:00:00"},
+        {"a day before the epoch, plus 1 h", tp(hours(-23)), "01:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(format("{:HH:mm:ss}", c.time), c.text);
+    }
+}
+
+// The widest placeholder of a format text, read as the formatter reads it.
+TEST(Format, WidestPlaceholder) {
+    struct Case {
+        const char* fmt;
+        std::size_t widest;
+    };
+    const Case cases[] = {
+        {"no placeholder", 0},
+        {"{} {0} {1:x}", 0},
+        {"{0,6} {,-10:HH}", 10},
+        {"{{,99} {,3}", 3},
+        {"{,999999999:HH:mm}", 999999999},
+        {"{0,12 malformed", 0},
+        {"[{0, 300}] {1,-7}", 300},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zq::utils::widestPlaceholder(c.fmt), c.widest) << c.fmt;
+}

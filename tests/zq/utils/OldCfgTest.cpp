@@ -252,3 +252,55 @@ TEST(OldCfg, LongInputs) {
     EXPECT_EQ(root.values(0)[19999].asNbr(), 19999);
     EXPECT_EQ(root.values(1)[0].asStr().size(), 100000u);
 }
+
+// Nesting is bounded, so no input can exhaust the stack: beyond 256 open
+// lists the reader stops with "nested too deeply" at the line it reached.
+TEST(OldCfg, DeepNestingIsRefused) {
+    auto repeat = [](std::string_view s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    // 256 levels are read in full.
+    CfgChunk deep = parse("x = " + repeat("{", 256) + repeat("}", 256));
+    const CfgChunk* inner = &deep;
+    int levels = 0;
+    while (inner->fieldCount() == 1 && !inner->values(0).empty() && inner->values(0)[0].type() == FieldType::Array) {
+        inner = &inner->values(0)[0].asArray();
+        ++levels;
+    }
+    EXPECT_EQ(levels, 256);
+
+    const std::string braces = "x = " + repeat("{", 257) + repeat("}", 257);
+    const std::string directives = "x = " + repeat("(array ", 300) + repeat(")", 300);
+    const std::string mixed = "a = 1\n" + repeat("{ (flatten ", 200);
+    const std::string huge = repeat("{", 20000); // far past where the stack would end
+    const std::string unclosedDeep = "\n\n" + repeat("{", 300);
+    const ErrorCase cases[] = {
+        {braces.c_str(), "nested too deeply", 1},       {directives.c_str(), "nested too deeply", 1},
+        {mixed.c_str(), "nested too deeply", 2},        {huge.c_str(), "nested too deeply", 1},
+        {unclosedDeep.c_str(), "nested too deeply", 3},
+    };
+    for (const ErrorCase& c : cases) expectError(c);
+
+    // An include counts the levels open around it: 200 + 100 are too many.
+    TempDir dir;
+    std::string inner100 = dir.write("inner.cfg", "\ny = " + repeat("{", 100) + repeat("}", 100) + "\n");
+    std::string outer =
+        dir.write("outer.cfg", "x = " + repeat("{", 200) + "(include '" + inner100 + "')" + repeat("}", 200) + "\n");
+    try {
+        CfgLoader loader;
+        loader.loadFile(outer);
+        ADD_FAILURE() << "no exception";
+    } catch (const CfgLoaderException& e) {
+        EXPECT_EQ(e.message(), "nested too deeply");
+        EXPECT_EQ(e.fileName(), inner100);
+        EXPECT_EQ(e.line(), 2);
+    }
+    // The same loader reads a shallow text afterwards.
+    CfgLoader loader;
+    EXPECT_THROW(loader.loadString(braces), CfgLoaderException);
+    loader.reset();
+    loader.loadString("z = { 1 }");
+    EXPECT_EQ(describe(loader.root()), "z={=n1}");
+}

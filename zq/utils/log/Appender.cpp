@@ -15,6 +15,13 @@ std::pair<std::string, std::string> splitOption(std::string_view option) {
     return {std::string(option.substr(0, colon)), std::string(option.substr(colon + 1))};
 }
 
+void checkPatternWidths(std::string_view key, std::string_view pattern) {
+    std::size_t width = widestPlaceholder(pattern);
+    if (width > maxPatternWidth)
+        throw core::Exception(format("Log option '{}' asks for a field width of {}, above the limit of {}: '{}'", key,
+                                     width, maxPatternWidth, pattern));
+}
+
 AppenderList& AppenderList::instance() {
     static AppenderList list;
     return list;

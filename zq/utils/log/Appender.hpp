@@ -34,6 +34,13 @@ public:
 // An option text "key:value" split at its first ':'; without ':' the value is empty.
 std::pair<std::string, std::string> splitOption(std::string_view option);
 
+// Widest field a log pattern from the config may ask for.
+inline constexpr std::size_t maxPatternWidth = 256;
+
+// Throws the base exception when a pattern option (a time pattern, a line
+// format) asks for a field wider than maxPatternWidth.
+void checkPatternWidths(std::string_view key, std::string_view pattern);
+
 // A boolean option is true exactly for the text "true".
 inline bool optionFlag(std::string_view value) { return value == "true"; }
 

@@ -60,6 +60,7 @@ bool HTMLAppender::setOption(std::string_view key, std::string_view value) {
     } else if (key == "line") {
         // "Level:format"; the format may hold ':'.
         auto [level, lineFormat] = splitOption(value);
+        checkPatternWidths(key, lineFormat);
         lineFormats[level] = lineFormat;
     } else if (key == "color") {
         // "Level:colour"; parts after a second ':' are ignored.

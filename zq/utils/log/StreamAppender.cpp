@@ -69,9 +69,10 @@ bool StreamAppender::setOption(std::string_view key, std::string_view value) {
         printLevels = optionFlag(value);
     else if (key == "printloggername")
         printLoggerName = optionFlag(value);
-    else if (key == "timepattern")
+    else if (key == "timepattern") {
+        checkPatternWidths(key, value);
         timePattern = value;
-    else
+    } else
         return false;
     return true;
 }

@@ -178,3 +178,45 @@ TEST(LogChannel, StartUpReadsDebugCfgWithEveryAppenderClassKnown) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+// Field widths in patterns read from "debug.cfg" are capped: an appender
+// asking for more than 256 is a broken entry, its neighbours are read, and
+// a file nested past the reader's limit leaves the channel silent.
+TEST(LogChannel, OversizedPatternsAndDeepNestingFromConfigAreRefused) {
+    initAppenders();
+    auto cfg = std::filesystem::temp_directory_path() / ("zq_patterns_" + std::to_string(::getpid()) + ".cfg");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* output;
+        std::size_t appenders;
+    };
+    auto entry = [](const std::string& option) {
+        return "  Appender = { log = true, name = 'BufferAppender', level = 'Info' }\n"
+               "  Appender = { log = true, name = 'ConsoleAppender', level = 'Info', option = '" +
+               option + "' }\n";
+    };
+    std::string deep = "TestChannel = { Appender = { log = true, name = 'BufferAppender', level = 'Info' } }\nx = ";
+    for (int i = 0; i < 5000; ++i) deep += "{";
+    const Case cases[] = {
+        {"time width", "TestChannel = {\n" + entry("timepattern:{,999999999:HH:mm}") + "}\n",
+         "Broken Appender chunck\r\n", 1},
+        {"width in a preset",
+         "PresetAppender = { base = 'HTMLAppender', name = 'wide', option = 'line:Info:{2,1000}' }\n"
+         "TestChannel = {\n  Appender = { log = true, name = 'wide', level = 'Info' }\n}\n",
+         "Broken Appender chunck\r\n", 0},
+        {"width at the limit", "TestChannel = {\n" + entry("timepattern:{,256:HH}") + "}\n", "", 2},
+        {"nesting past the limit", deep, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(cfg) << c.text;
+        LogChannel log = testChannel();
+        log.configFile = cfg.string();
+        testing::internal::CaptureStdout();
+        log.loadConfig("TestChannel");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(log.appenders().size(), c.appenders);
+    }
+    std::filesystem::remove(cfg);
+}
