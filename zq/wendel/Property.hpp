@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "zq/numra/core/LinearAlgebra.hpp"
 #include "zq/utils/Conv.hpp"
@@ -79,5 +80,68 @@ struct Property {
         return std::any_cast<std::function<void(const T&)>>(setterAccess(owner, std::any()));
     }
 };
+
+// Record builders for the exporting classes' tables. The accessors cast the
+// owner to the exporting class W; a getter is a std::function<T()> and a
+// setter a std::function<void(const T&)>.
+
+namespace detail {
+[[noreturn]] void throwReadOnly(const std::string& name);
+}
+
+// A plain property: the class's getter and setter operations bound to the owner.
+template <typename W, typename T>
+Property plainProperty(std::string name, std::function<T(W&)> get, std::function<void(W&, const T&)> set) {
+    Property p{std::move(name), PropertyType::of<T>(), false, {}, {}};
+    p.getterAccess = [get = std::move(get)](IPropertySupport& owner, const std::any&) {
+        W& w = dynamic_cast<W&>(owner);
+        return std::any(std::function<T()>([&w, get] { return get(w); }));
+    };
+    p.setterAccess = [set = std::move(set)](IPropertySupport& owner, const std::any&) {
+        W& w = dynamic_cast<W&>(owner);
+        return std::any(std::function<void(const T&)>([&w, set](const T& v) { set(w, v); }));
+    };
+    return p;
+}
+
+// A read-only property; its setter (reached only by binding) refuses writes.
+template <typename W, typename T>
+Property readOnlyProperty(std::string name, std::function<T(W&)> get) {
+    Property p = plainProperty<W, T>(std::move(name), std::move(get), {});
+    p.readOnly = true;
+    p.setterAccess = [name = p.name](IPropertySupport&, const std::any&) {
+        return std::any(std::function<void(const T&)>([name](const T&) { detail::throwReadOnly(name); }));
+    };
+    return p;
+}
+
+// A delegate-bound property: getter and setter are callbacks kept in the
+// owner (members of W), replaced when the accessors are given a callback.
+// A null setter member makes the property read-only.
+template <typename W, typename T>
+Property delegateProperty(std::string name, std::function<T()> W::*getter, std::function<void(const T&)> W::*setter) {
+    Property p{std::move(name), PropertyType::of<T>(), setter == nullptr, {}, {}};
+    p.getterAccess = [getter](IPropertySupport& owner, const std::any& replacement) {
+        W& w = dynamic_cast<W&>(owner);
+        if (replacement.has_value()) w.*getter = std::any_cast<std::function<T()>>(replacement);
+        return std::any(w.*getter);
+    };
+    if (setter) {
+        p.setterAccess = [setter](IPropertySupport& owner, const std::any& replacement) {
+            W& w = dynamic_cast<W&>(owner);
+            if (replacement.has_value()) w.*setter = std::any_cast<std::function<void(const T&)>>(replacement);
+            return std::any(w.*setter);
+        };
+    } else {
+        p.setterAccess = [name = p.name](IPropertySupport&, const std::any&) {
+            return std::any(std::function<void(const T&)>([name](const T&) { detail::throwReadOnly(name); }));
+        };
+    }
+    return p;
+}
+
+// Calls callback with each record in order; stops at the first non-zero
+// result and returns it (0 when all return 0).
+int iterProperties(const std::vector<Property>& records, const std::function<int(const Property&)>& callback);
 
 } // namespace zq::wendel

@@ -1,8 +1,10 @@
 #include "zq/wendel/Widget.hpp"
 
 #include "zq/utils/Meta.hpp"
+#include "zq/wendel/Config.hpp"
 #include "zq/wendel/Style.hpp"
 #include "zq/wendel/WendelException.hpp"
+#include "zq/wendel/WidgetProp.hpp"
 
 namespace zq::wendel {
 
@@ -68,6 +70,13 @@ bool Widget::findProperty(std::string_view path, const Property*& property, IPro
     return true;
 }
 
+Widget& Widget::applyConfig(std::string_view text) {
+    const WidgetBody body = parseWidgetBody(text);
+    IWidget* target = getSub("");
+    for (const PropAssign& assign : body.props) handleWidgetPropAssign(*this, target, assign);
+    return *this;
+}
+
 IWidget& Widget::widgetEnabled(bool enabled) {
     enabled_ = enabled;
     return *this;
@@ -92,13 +101,13 @@ Widget& Widget::onFrameEnd() {
 
 IWidget* Widget::getSubWidget(std::string_view name) {
     if (name.empty() || name == "this") return this;
-    const auto it = subWidgets.find(name);
-    if (it == subWidgets.end() || !it->second) return nullptr;
+    const auto it = subWidgets_.find(name);
+    if (it == subWidgets_.end() || !it->second) return nullptr;
     return it->second->getSub("");
 }
 
 IWidget& Widget::addSub(std::shared_ptr<IWidget> widget, std::string_view name) {
-    subWidgets.insert_or_assign(std::string(name), std::move(widget));
+    subWidgets_.insert_or_assign(std::string(name), std::move(widget));
     return *this;
 }
 
@@ -124,7 +133,7 @@ IWidget& Widget::addChild(std::shared_ptr<IWidget>) {
 }
 
 void Widget::removeTreeChildren() {
-    for (auto& [name, sub] : subWidgets)
+    for (auto& [name, sub] : subWidgets_)
         if (sub) sub->removeChildren();
 }
 
@@ -253,10 +262,15 @@ EventHandling Widget::handleEvent(Event& event) {
     for (const EventClass* cls = &event.eventClass(); cls; cls = cls->base) {
         const auto it = handlers_.find(cls);
         if (it == handlers_.end()) continue;
+        // A handler may register further handlers, which can grow this list
+        // or rehash the table: hold the list by reference (stable across a
+        // rehash), index it, and call a copy of each handler.
+        std::vector<Handler>& list = it->second;
         bool stop = false;
-        // Index loop: a handler may register further handlers for this class.
-        for (std::size_t i = 0; i < it->second.size(); ++i)
-            if (it->second[i](event) == EventHandling::Stop) stop = true;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Handler handler = list[i];
+            if (handler(event) == EventHandling::Stop) stop = true;
+        }
         return stop ? EventHandling::Stop : EventHandling::Continue;
     }
     return EventHandling::Continue;
@@ -279,12 +293,12 @@ EventHandling Widget::handleEventInTree(Event& event) {
 // ---- state styles
 
 void Widget::enableSubStyle(std::string_view name) {
-    for (auto& [subName, sub] : subWidgets)
+    for (auto& [subName, sub] : subWidgets_)
         if (sub) sub->enableStyle(name);
 }
 
 void Widget::disableSubStyle(std::string_view name) {
-    for (auto& [subName, sub] : subWidgets)
+    for (auto& [subName, sub] : subWidgets_)
         if (sub) sub->disableStyle(name);
 }
 

@@ -158,7 +158,7 @@ public:
 
 protected:
     // Named sub-widgets; composite classes look parts up here and may remove them.
-    std::map<std::string, std::shared_ptr<IWidget>, std::less<>> subWidgets;
+    std::map<std::string, std::shared_ptr<IWidget>, std::less<>> subWidgets_;
 
 private:
     void updateStyle();

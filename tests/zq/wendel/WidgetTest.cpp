@@ -11,6 +11,10 @@
 #include "tests/support/Thrown.hpp"
 #include "tests/zq/wendel/RecordingRenderer.hpp"
 #include "tests/zq/wendel/TestWidgets.hpp"
+#include "zq/wendel/Config.hpp"
+#include "zq/wendel/Context.hpp"
+#include "zq/wendel/Layout.hpp"
+#include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/Style.hpp"
 #include "zq/wendel/WendelException.hpp"
 
@@ -107,21 +111,35 @@ TEST(WidgetTest, HandlerLookupUsesTheClosestClassWithHandlers) {
     EXPECT_EQ(log, "");
 }
 
-TEST(WidgetTest, HandlerAddedDuringDeliveryRunsInTheSameDelivery) {
+TEST(WidgetTest, HandlersAddedDuringDeliveryAreSafeAndRunInTheSameDelivery) {
     Widget w;
     int late = 0;
+    bool added = false;
+    auto count = [&](Event&) {
+        ++late;
+        return EventHandling::Continue;
+    };
     w.addHandler<ClickEvent>([&](ClickEvent&) {
-        if (late == 0)
-            w.addHandler<ClickEvent>([&](ClickEvent&) {
-                ++late;
-                return EventHandling::Continue;
-            });
+        if (added) return EventHandling::Continue;
+        added = true;
+        // Enough to grow this class's list and to add classes to the table.
+        for (int i = 0; i < 40; ++i) w.addHandler(ClickEvent::staticClass(), count);
+        for (const EventClass* cls :
+             {&Event::staticClass(), &MouseEvent::staticClass(), &MouseMoveEvent::staticClass(),
+              &MouseButtonEvent::staticClass(), &MouseLeaveEvent::staticClass(), &MouseEnterEvent::staticClass(),
+              &KeyboardEvent::staticClass(), &LoseFocusEvent::staticClass(), &GainFocusEvent::staticClass(),
+              &UpdateEvent::staticClass()})
+            w.addHandler(*cls, count);
         return EventHandling::Continue;
     });
     ClickEvent click;
     w.handleEvent(click);
+    EXPECT_EQ(late, 40);
     w.handleEvent(click);
-    EXPECT_EQ(late, 2);
+    EXPECT_EQ(late, 80);
+    KeyboardEvent key;
+    w.handleEvent(key);
+    EXPECT_EQ(late, 81);
 }
 
 TEST(WidgetTest, RenderDrawsVisibleWidgetsInOrderAndBalancesTheClip) {
@@ -393,6 +411,145 @@ TEST(WidgetTest, OpenWidgetProxyAddsToTheContainer) {
     proxy.add(child);
     EXPECT_TRUE(box.hasChild(*child));
     EXPECT_EQ(child->parent(), &box);
+}
+
+} // namespace
+} // namespace zq::wendel
+
+namespace zq::wendel {
+namespace {
+
+class ApplyConfigTest : public testing::Test {
+protected:
+    void SetUp() override { registerLayouts(); }
+    void TearDown() override { registerLayouts(); }
+};
+
+TEST_F(ApplyConfigTest, AppliesAssignmentsAndIgnoresChildren) {
+    TestContainer w;
+    w.applyConfig("size = 120 30; style.normal = { color = red; } style.hover = { color = blue; }"
+                  "layout = HBox; child { size = 1 1; }");
+    EXPECT_EQ(w.userSize().x, 120.0f);
+    EXPECT_EQ(w.userSize().y, 30.0f);
+    EXPECT_NE(dynamic_cast<HBoxLayout*>(w.layout()), nullptr);
+    // "normal" is registered and enabled, "hover" only registered.
+    ASSERT_EQ(w.styleStack().size(), 1u);
+    EXPECT_EQ(w.currentStyle().color.get().x, 1.0f);
+    w.enableStyle("hover");
+    EXPECT_EQ(w.styleStack().size(), 2u);
+    EXPECT_TRUE(w.children.empty());
+}
+
+TEST_F(ApplyConfigTest, UnknownLayoutNameInConfigIsAnError) {
+    TestContainer w;
+    const std::string message = zq::test::thrownMessage([&] { w.applyConfig("layout = Grid;"); });
+    EXPECT_EQ(message.rfind("Unknown layout 'Grid'", 0), 0u) << message;
+    EXPECT_NE(message.find("known layouts: Bin, Free, Ghost, HBox, Layered, VBox, VFlow"), std::string::npos);
+    EXPECT_THROW(w.applyConfig("layout = \"{}\";"), WendelException);
+    EXPECT_EQ(w.layout(), nullptr);
+}
+
+TEST_F(ApplyConfigTest, LayoutWithBlockIsConfigured) {
+    TestContainer w;
+    w.applyConfig("layout = VFlow; layout = { padding = 4 5; spacing = 2; }");
+    auto* flow = dynamic_cast<VFlowLayout*>(w.layout());
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->padding.y, 5.0f);
+    EXPECT_EQ(flow->spacing, 2.0f);
+}
+
+} // namespace
+} // namespace zq::wendel
+
+namespace zq::wendel {
+namespace {
+
+TEST(LeafChildrenTest, ConfigGivingChildrenToALeafIsAnError) {
+    initWendel();
+    resetGui();
+    gui().begin(parseConfig("new Dummy d { new Dummy e; }", "leaf.cfg"));
+    const std::string message = zq::test::thrownMessage([] { gui().end(); });
+    EXPECT_NE(message.find("has no child list"), std::string::npos) << message;
+    EXPECT_NE(message.find("Dummy"), std::string::npos) << message;
+    resetGui();
+}
+
+} // namespace
+} // namespace zq::wendel
+
+namespace zq::wendel {
+namespace {
+
+// A widget exporting a plain text, a plain bool and a delegate-bound text.
+class PropWidget : public Widget {
+public:
+    std::string fullClassName() const override { return "tests.PropWidget"; }
+    int iterExportedProperties(const std::function<int(const Property&)>& callback) override {
+        if (int r = Widget::iterExportedProperties(callback)) return r;
+        return iterProperties(records(), callback);
+    }
+    static const std::vector<Property>& records() {
+        static const std::vector<Property> list = {
+            plainProperty<PropWidget, std::string>(
+                "text", [](PropWidget& w) { return w.text; }, [](PropWidget& w, const std::string& v) { w.text = v; }),
+            plainProperty<PropWidget, bool>(
+                "checked", [](PropWidget& w) { return w.checked; },
+                [](PropWidget& w, const bool& v) { w.checked = v; }),
+            delegateProperty<PropWidget, std::string>("caption", &PropWidget::getCaption, &PropWidget::setCaption),
+        };
+        return list;
+    }
+
+    std::string text = "inner";
+    bool checked = false;
+    std::function<std::string()> getCaption = [] { return std::string("unbound"); };
+    std::function<void(const std::string&)> setCaption = [](const std::string&) {};
+};
+
+TEST(BindPropertyTest, BoundPropertyReadsAndWritesTheSource) {
+    PropWidget outer, inner;
+    outer.bindProperty("caption", inner, "text");
+    const Property* p = nullptr;
+    IPropertySupport* owner = nullptr;
+    ASSERT_TRUE(outer.findProperty("caption", p, owner));
+    EXPECT_EQ(owner, &outer);
+    EXPECT_EQ(p->getter<std::string>(*owner)(), "inner");
+    p->setter<std::string> (*owner)("changed");
+    EXPECT_EQ(inner.text, "changed");
+}
+
+TEST(BindPropertyTest, MismatchedTypesAndUnknownNamesAreRefused) {
+    PropWidget outer, inner;
+    struct Case {
+        const char* name;
+        const char* sourceName;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"caption", "checked",
+         "Cannot bind property 'caption' (string) of a tests.PropWidget to property 'checked' (bool) of a "
+         "tests.PropWidget"},
+        {"nothing", "text", "bindProperty: no property 'nothing' in a tests.PropWidget"},
+        {"caption", "{}", "bindProperty: no property '{}' to bind 'caption' to"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zq::test::thrownMessage([&] { outer.bindProperty(c.name, inner, c.sourceName); }), c.message);
+    // A refused binding leaves the property as it was.
+    EXPECT_EQ(outer.getCaption(), "unbound");
+}
+
+TEST(BindPropertyTest, FindPropertyDescendsThroughSubWidgets) {
+    Widget outer;
+    auto part = std::make_shared<PropWidget>();
+    outer.addSub(part, "part");
+    const Property* p = nullptr;
+    IPropertySupport* owner = nullptr;
+    ASSERT_TRUE(outer.findProperty("part.checked", p, owner));
+    EXPECT_EQ(owner, part.get());
+    EXPECT_EQ(p->name, "checked");
+    EXPECT_FALSE(outer.findProperty("checked", p, owner));
+    EXPECT_FALSE(outer.findProperty("missing.checked", p, owner));
+    EXPECT_FALSE(outer.findProperty("part.check", p, owner));
 }
 
 } // namespace

@@ -1,0 +1,615 @@
+#include "zq/wendel/Context.hpp"
+
+#include <algorithm>
+
+#include "zq/core/Exception.hpp"
+#include "zq/utils/Memory.hpp"
+#include "zq/utils/data/ComboArray.hpp"
+#include "zq/wendel/Config.hpp"
+#include "zq/wendel/GuiRenderer.hpp"
+#include "zq/wendel/Widget.hpp"
+#include "zq/wendel/WidgetFactory.hpp"
+
+namespace zq::wendel {
+
+using zq::input::KeyboardInput;
+using zq::input::MouseInput;
+
+namespace {
+
+// Callers qualify names in a fixed buffer of this size.
+constexpr std::size_t pathBufferSize = 256;
+
+std::unique_ptr<GuiContext>& contextSlot() {
+    static std::unique_ptr<GuiContext> context;
+    return context;
+}
+
+vec2 toVec2(zq::input::vec2i v) { return vec2(static_cast<float>(v.x), static_cast<float>(v.y)); }
+
+// The children of a widget, front-most (last added) first, held so that a
+// handler that removes one does not free it under the walk.
+GuiContext::WidgetList childrenFrontToBack(IWidget& widget) {
+    GuiContext::WidgetList children;
+    widget.iterChildren([&](IWidget& child) {
+        children.push_back(child.shared_from_this());
+        return 0;
+    });
+    std::reverse(children.begin(), children.end());
+    return children;
+}
+
+// Sends the event to each widget in order; stops after the first Stop.
+void sendUntilStop(const GuiContext::WidgetList& widgets, std::size_t from, Event& event) {
+    for (std::size_t i = from; i < widgets.size(); ++i)
+        if (widgets[i]->handleEvent(event) == EventHandling::Stop) return;
+}
+
+bool contains(const GuiContext::WidgetList& list, const IWidget* widget) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& w) { return w.get() == widget; });
+}
+
+} // namespace
+
+GuiContext& gui() {
+    auto& slot = contextSlot();
+    if (!slot) slot = std::make_unique<GuiContext>();
+    return *slot;
+}
+
+void resetGui() { contextSlot().reset(); }
+
+GuiContext::GuiContext()
+    : mousePosition(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()) {}
+
+GuiContext::~GuiContext() = default;
+
+// ---- Frame cycle ----
+
+void GuiContext::rebuildTree() { root = buildWidgetTree(*config); }
+
+GuiContext& GuiContext::begin(std::shared_ptr<Config> newConfig) {
+    inputChannel()->dispatchAll();
+    if (!newConfig) throwWendelException("GuiContext.begin needs a loaded config, not {}", nullptr);
+    if (newConfig != config) {
+        config = std::move(newConfig);
+        rebuildTree();
+    } else {
+        root->resetFrame();
+    }
+    current = root.get();
+    if (!frameStart) frameStart = std::chrono::steady_clock::now();
+    return *this;
+}
+
+GuiContext& GuiContext::end() {
+    // Unbalanced calls would leave the next frame on stale containers and
+    // names: start it clean and report the caller's error.
+    if (!containerStack.empty() || !namePathStack.empty()) {
+        std::size_t open = containerStack.size(), pushed = namePathStack.size();
+        containerStack.clear();
+        namePathStack.clear();
+        namePath_.clear();
+        throwWendelException("GuiContext.end: {} open container(s) not closed and {} name(s) not popped", open, pushed);
+    }
+    if (root) attachUsedWidgets();
+    notifyFrameEnd();
+    doLayout();
+    updateTime();
+    return *this;
+}
+
+void GuiContext::notifyFrameEnd() {
+    iterTopWidgets([](IWidget& top) {
+        return WidgetIter<WidgetIterDir::BackToFront>(top).forEach([](IWidget& w) {
+            w.onFrameEnd();
+            return 0;
+        });
+    });
+}
+
+void GuiContext::updateTime() {
+    auto now = std::chrono::steady_clock::now();
+    float delta = frameStart ? std::chrono::duration<float>(now - *frameStart).count() : 0.0f;
+    frameStart = now;
+    TimeUpdateEvent event(delta);
+    broadcast(event);
+}
+
+int GuiContext::iterTopWidgets(const IWidget::ChildCallback& callback) {
+    if (!root) return 0;
+    // By index and holding each widget: a callback may add top-level nodes.
+    const auto& nodes = root->children();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        std::shared_ptr<IWidget> widget = nodes[i]->widget();
+        if (!widget) continue;
+        if (int r = callback(*widget)) return r;
+    }
+    return 0;
+}
+
+void GuiContext::broadcast(Event& event) {
+    iterTopWidgets([&](IWidget& top) {
+        top.handleEventInTree(event);
+        return 0;
+    });
+}
+
+void GuiContext::doLayout() {
+    MinimizeLayoutEvent minimize;
+    broadcast(minimize);
+    ExpandLayoutEvent expand;
+    broadcast(expand);
+    CalcOffsetsEvent offsets;
+    broadcast(offsets);
+}
+
+void GuiContext::render(GuiRenderer& renderer) {
+    renderer.resetClip();
+    RenderEvent event(&renderer);
+    broadcast(event);
+}
+
+// ---- Name path ----
+
+GuiContext& GuiContext::push(std::string_view name) {
+    namePathStack.push_back(namePath_.size());
+    if (!namePath_.empty()) namePath_ += '.';
+    namePath_ += name;
+    return *this;
+}
+
+void GuiContext::pop() {
+    if (namePathStack.empty())
+        throwWendelException("GuiContext.pop without a matching push (name path '{}')", namePath_);
+    namePath_.resize(namePathStack.back());
+    namePathStack.pop_back();
+}
+
+std::string_view GuiContext::fullPath(std::string_view name, std::span<char> buffer) const {
+    std::string_view result(buffer.data(), 0);
+    if (!name.empty() && name.front() == '.') return zq::utils::append(result, buffer, {name.substr(1)});
+    if (namePath_.empty()) return zq::utils::append(result, buffer, {name});
+    return zq::utils::append(result, buffer, {namePath_, ".", name});
+}
+
+// ---- Open containers ----
+
+GuiContext& GuiContext::openWidget(std::string_view name) {
+    if (!current || !current->widget())
+        throwWendelException("GuiContext.openWidget: no widget to open '{}' in (call a widget first)", name);
+    IWidget* container = current->widget()->lookupSub(name);
+    if (!container)
+        throwWendelException("GuiContext.openWidget: a {} has no sub-widget '{}'", widgetClassName(*current->widget()),
+                             name);
+    containerStack.push_back({current, container, std::string(name)});
+    return *this;
+}
+
+GuiContext& GuiContext::openOverlay() {
+    if (!root) throwWendelException("The name '{}' was not found in the '{}' namespace", "overlay", "");
+    WidgetTree& node = root->getNode("overlay");
+    if (!node.widget()) throwWendelException("The overlay '{}' has no widget", "overlay");
+    IWidget* container = node.widget()->lookupSub("");
+    if (!container) throwWendelException("The overlay (a {}) takes no children", widgetClassName(*node.widget()));
+    containerStack.push_back({&node, container, std::string()});
+    return *this;
+}
+
+void GuiContext::close() {
+    if (containerStack.empty()) throwWendelException("GuiContext.close without an open container");
+    current = containerStack.back().node;
+    containerStack.pop_back();
+}
+
+IWidget* GuiContext::topOpenWidget() const {
+    return containerStack.empty() ? nullptr : containerStack.back().container;
+}
+
+IWidget& GuiContext::overlay() {
+    if (!root) throwWendelException("The name '{}' was not found in the '{}' namespace", "overlay", "");
+    WidgetTree& node = root->getNode("overlay");
+    if (!node.widget()) throwWendelException("The overlay '{}' has no widget", "overlay");
+    return *node.widget();
+}
+
+void GuiContext::addToOverlay(std::shared_ptr<IWidget> widget) { overlay().addChild(std::move(widget)); }
+
+// ---- Widget tree ----
+
+void GuiContext::attachUsedWidgets() {
+    auto visit = [](auto& self, WidgetTree& node, IWidget* parentWidget) -> void {
+        const auto& widget = node.widget();
+        if (parentWidget && node.used && widget && !widget->hasParent()) {
+            IWidget* container = parentWidget->lookupSub(node.subName);
+            if (!container)
+                throwWendelException("A {} has no sub-widget '{}' to take the widget '{}'",
+                                     widgetClassName(*parentWidget), node.subName, node.name());
+            container->addChild(widget);
+        }
+        if (!node.used) return;
+        for (std::size_t i = 0; i < node.children().size(); ++i) self(self, *node.children()[i], widget.get());
+    };
+    visit(visit, *root, nullptr);
+}
+
+const WidgetTypeSpec& GuiContext::getWidgetTypeSpec(std::string_view name) const {
+    if (config)
+        for (const auto& type : config->widgetTypes)
+            if (type->name == name) return *type;
+    throw zq::core::Exception(zq::utils::format("Custom widget '{}' not defined in the config", name));
+}
+
+WidgetTree& GuiContext::nodeForCall(const WidgetId& id, std::string_view name) {
+    if (!root) throwWendelException("A widget call needs a frame: call GuiContext.begin first");
+    if (!name.empty()) {
+        char buffer[pathBufferSize];
+        return root->getNode(fullPath(name, buffer));
+    }
+    WidgetTree* parent = root.get();
+    if (!containerStack.empty())
+        parent = containerStack.back().node;
+    else if (current && current != root.get())
+        parent = current->parent();
+    return parent->getOrCreateChild(id);
+}
+
+IWidget& GuiContext::useNode(WidgetTree& node, std::type_index cls, bool named) {
+    current = &node;
+    if (retainedMode) {
+        if (node.retained && node.widget()) return *node.widget();
+        node.retained = true;
+    }
+    node.used = true;
+    if (!node.widget()) {
+        std::string where = named ? zq::utils::format("the widget call '{}'", node.name())
+                                  : std::string("an immediate-mode widget call");
+        node.widget(createWidget(registeredTypeName(cls), where));
+    }
+    const std::shared_ptr<IWidget>& widget = node.widget();
+    if (!named && !containerStack.empty() && !widget->hasParent()) {
+        OpenWidgetProxy(*containerStack.back().container).add(widget);
+        node.subName = containerStack.back().subName;
+    }
+    return *widget;
+}
+
+void GuiContext::throwWrongClass(const IWidget& widget, std::string_view name, const char* wanted) {
+    throwWendelException("The widget '{}' is a {}, not the class asked for ({})", name, widgetClassName(widget),
+                         wanted);
+}
+
+GuiContext::Located GuiContext::locateProperty(std::string_view path, const PropertyType& type, bool forWriting) {
+    char buffer[pathBufferSize];
+    std::string_view qualified = fullPath(path, buffer);
+    auto dot = qualified.rfind('.');
+    if (dot == std::string_view::npos)
+        throw zq::core::Exception(zq::utils::format("'{}' is not a valid property", qualified));
+    std::string_view widgetPath = qualified.substr(0, dot);
+    std::string_view name = qualified.substr(dot + 1);
+    IWidget* widget = root ? root->findWidget(widgetPath) : nullptr;
+    if (!widget) throwWendelException("getProperty: could not locate widget '{}'", widgetPath);
+    const Property* property = nullptr;
+    IPropertySupport* owner = nullptr;
+    if (!widget->findProperty(name, property, owner))
+        throw zq::core::Exception(
+            zq::utils::format("Unable to find property '{}' in a {}", name, widgetClassName(*widget)));
+    if (!(property->type == type))
+        throw zq::core::Exception(
+            zq::utils::format("Proprty '{}' is a {}, not a {}", name, property->type.name, type.name));
+    if (forWriting && property->readOnly)
+        throw zq::core::Exception(zq::utils::format("Proprty '{}' is read-only", name));
+    return {owner, property};
+}
+
+// ---- Input: global handlers, hit test, focus ----
+
+void GuiContext::addGlobalHandler(const EventClass& cls, GlobalHandler handler) {
+    globalHandlers[&cls].push_back(std::move(handler));
+}
+
+void GuiContext::dispatchGlobal(Event& event) {
+    for (const EventClass* cls = &event.eventClass(); cls; cls = cls->base) {
+        auto it = globalHandlers.find(cls);
+        if (it == globalHandlers.end()) continue;
+        // Taken out of the table, so handlers registered meanwhile land in a
+        // fresh list ahead of the survivors.
+        std::vector<GlobalHandler> handlers = std::move(it->second);
+        globalHandlers.erase(it);
+        std::vector<GlobalHandler> kept;
+        std::size_t i = 0;
+        auto putBack = [&] {
+            if (kept.empty()) return;
+            auto& slot = globalHandlers[cls];
+            slot.insert(slot.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+        };
+        try {
+            for (; i < handlers.size(); ++i)
+                if (!handlers[i](event)) kept.push_back(std::move(handlers[i]));
+        } catch (...) {
+            // A throwing handler loses neither itself nor those after it.
+            for (; i < handlers.size(); ++i) kept.push_back(std::move(handlers[i]));
+            putBack();
+            throw;
+        }
+        putBack();
+    }
+}
+
+void GuiContext::widgetsAt(vec2 point, WidgetList& out) {
+    out.clear();
+    iterTopWidgets([&](IWidget& top) {
+        std::size_t before = out.size();
+        WidgetIter<WidgetIterDir::FrontToBack>(top)
+            .filter([&](IWidget& w) { return w.containsGlobal(point); })
+            .forEach([&](IWidget& w) {
+                out.push_back(w.shared_from_this());
+                return 0;
+            });
+        return out.size() > before ? 1 : 0;
+    });
+}
+
+void GuiContext::setFocus(IWidget& widget) {
+    oldFocusPath = focusPath;
+    focusPath.clear();
+    for (IWidget* w = &widget; w; w = w->parent()) focusPath.push_back(w->shared_from_this());
+    sendFocusEvents();
+}
+
+void GuiContext::sendFocusEvents() {
+    // Copies: a focus handler may move the focus again.
+    const WidgetList before = oldFocusPath, after = focusPath;
+    const std::size_t n = std::max(before.size(), after.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        IWidget* a = i < before.size() ? before[i].get() : nullptr;
+        IWidget* b = i < after.size() ? after[i].get() : nullptr;
+        if (a == b) continue;
+        LoseFocusEvent lose;
+        sendUntilStop(before, i, lose);
+        GainFocusEvent gain;
+        sendUntilStop(after, i, gain);
+        return;
+    }
+}
+
+const std::shared_ptr<zq::input::InputChannel>& GuiContext::inputChannel() {
+    if (!channel) {
+        channel = std::make_shared<zq::input::InputChannel>();
+        reader = std::make_shared<GuiInputReader>(*this);
+        channel->addReader(reader);
+    }
+    return channel;
+}
+
+// ---- Input reader ----
+
+GuiInputReader::GuiInputReader(GuiContext& context) : context(context) {
+    registerHandler<KeyboardInput>([this](const KeyboardInput* record) { handleKeyboard(*record); });
+    registerHandler<MouseInput>([this](const MouseInput* record) { handleMouse(*record); });
+}
+
+void GuiInputReader::handleKeyboard(const KeyboardInput& record) {
+    auto makeEvent = [&] {
+        KeyboardEvent e;
+        e.keySym = static_cast<int>(record.keySym);
+        e.down = record.type == KeyboardInput::Type::Down;
+        e.unicode = record.unicode;
+        e.modifiers = static_cast<int>(record.modifiers);
+        return e;
+    };
+    KeyboardEvent global = makeEvent();
+    context.dispatchGlobal(global);
+    const GuiContext::WidgetList path = context.focusPath;
+    if (path.empty()) return;
+
+    KeyboardEvent event = makeEvent();
+    std::size_t stop = path.size();
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        event.firstPass = true;
+        if (path[i]->handleEvent(event) == EventHandling::Stop) {
+            event.handled = true;
+            stop = i;
+            break;
+        }
+    }
+    for (std::size_t i = stop; i-- > 0;) {
+        event.firstPass = false;
+        path[i]->handleEvent(event);
+    }
+}
+
+void GuiInputReader::handleMouse(const MouseInput& record) {
+    const int buttons = static_cast<int>(record.buttons);
+    switch (record.type) {
+    case MouseInput::Type::Move: {
+        pointer = toVec2(record.position);
+        context.mousePosition = pointer;
+        context.widgetsAt(pointer, context.hoverNow);
+        const GuiContext::WidgetList prev = context.hoverPrev, now = context.hoverNow;
+        MouseLeaveEvent leave;
+        for (const auto& w : prev)
+            if (!contains(now, w.get()) && w->handleEvent(leave) == EventHandling::Stop) break;
+        MouseEnterEvent enter;
+        for (const auto& w : now) {
+            if (contains(prev, w.get())) {
+                if (w->blocksHover(enter)) break;
+                continue;
+            }
+            if (w->handleEvent(enter) == EventHandling::Stop) break;
+            if (w->blocksHover(enter)) break;
+        }
+        handleMouseMove(pointer, toVec2(record.move), toVec2(record.global));
+        context.hoverPrev = context.hoverNow;
+        context.hoverNow.clear();
+        break;
+    }
+    case MouseInput::Type::ButtonDown:
+        for (int i = 0; i < GuiContext::buttonCount; ++i)
+            if (buttons & buttonBit(i)) pressStep(i, buttonBit(i));
+        for (int i = 0; i < GuiContext::buttonCount; ++i)
+            if (buttons & buttonBit(i)) {
+                auto index = static_cast<std::size_t>(i);
+                context.pressTargets[index] = std::move(context.buttonTargets[index]);
+                context.buttonTargets[index].clear();
+            }
+        break;
+    case MouseInput::Type::ButtonUp:
+        for (int i = 0; i < GuiContext::buttonCount; ++i)
+            if (buttons & buttonBit(i)) releaseStep(i, buttonBit(i));
+        break;
+    }
+}
+
+void GuiInputReader::pressStep(int index, int bit) {
+    auto i = static_cast<std::size_t>(index);
+    MouseButtonEvent global;
+    global.setButton(bit);
+    global.down = true;
+    global.pos = pointer;
+    context.dispatchGlobal(global);
+    context.widgetsAt(pointer, context.buttonTargets[i]);
+    if (index == 0) {
+        context.oldFocusPath = context.focusPath;
+        context.focusPath = context.buttonTargets[0];
+        context.sendFocusEvents();
+    }
+
+    MouseButtonEvent event;
+    event.setButton(bit);
+    event.down = true;
+    // Whether the widget stopped the event (its later siblings are skipped).
+    auto route = [&](auto& self, IWidget& widget) -> bool {
+        if (!widget.containsGlobal(pointer)) return false;
+        event.firstPass = true;
+        event.pos = pointer - widget.globalOffset();
+        if (widget.handleEvent(event) == EventHandling::Stop) {
+            event.handled = true;
+            return true;
+        }
+        bool stopped = false;
+        for (const auto& child : childrenFrontToBack(widget))
+            if (self(self, *child)) {
+                stopped = true;
+                break;
+            }
+        event.firstPass = false;
+        event.pos = pointer - widget.globalOffset();
+        if (widget.handleEvent(event) == EventHandling::Stop) {
+            event.handled = true;
+            stopped = true;
+        }
+        return stopped;
+    };
+    context.iterTopWidgets([&](IWidget& top) {
+        route(route, top);
+        return 0;
+    });
+}
+
+void GuiInputReader::releaseStep(int index, int bit) {
+    auto i = static_cast<std::size_t>(index);
+    MouseButtonEvent global;
+    global.setButton(bit);
+    global.down = false;
+    global.pos = pointer;
+    context.dispatchGlobal(global);
+    context.widgetsAt(pointer, context.buttonTargets[i]);
+
+    // Outward from the front-most widget until a Stop (the stopper
+    // included), then back over the visited ones.
+    const GuiContext::WidgetList targets = context.buttonTargets[i];
+    MouseButtonEvent event;
+    event.setButton(bit);
+    event.down = false;
+    std::size_t visited = targets.size();
+    for (std::size_t j = 0; j < targets.size(); ++j) {
+        event.firstPass = true;
+        event.pos = pointer - targets[j]->globalOffset();
+        if (targets[j]->handleEvent(event) == EventHandling::Stop) {
+            event.handled = true;
+            visited = j + 1;
+            break;
+        }
+    }
+    for (std::size_t j = visited; j-- > 0;) {
+        event.firstPass = false;
+        event.pos = pointer - targets[j]->globalOffset();
+        if (targets[j]->handleEvent(event) == EventHandling::Stop) event.handled = true;
+    }
+
+    // A click goes to the widgets that were under the pointer both at the
+    // press and now, counted from the front-most.
+    const GuiContext::WidgetList pressed = context.pressTargets[i];
+    std::size_t common = 0;
+    while (common < pressed.size() && common < targets.size() && pressed[common] == targets[common]) ++common;
+    ClickEvent globalClick;
+    globalClick.setButton(bit);
+    globalClick.pos = pointer;
+    context.dispatchGlobal(globalClick);
+
+    ClickEvent click;
+    click.setButton(bit);
+    std::size_t back = common;
+    for (std::size_t j = 0; j < common; ++j) {
+        click.firstPass = true;
+        click.pos = pointer - pressed[j]->globalOffset();
+        if (pressed[j]->handleEvent(click) == EventHandling::Stop) {
+            click.handled = true;
+            back = j;
+            break;
+        }
+    }
+    for (std::size_t j = back; j-- > 0;) {
+        click.firstPass = false;
+        click.pos = pointer - pressed[j]->globalOffset();
+        if (pressed[j]->handleEvent(click) == EventHandling::Stop) click.handled = true;
+    }
+    context.buttonTargets[i].clear();
+}
+
+void GuiInputReader::handleMouseMove(vec2 pos, vec2 delta, vec2 global) {
+    MouseMoveEvent event;
+    event.delta = delta;
+    event.globalPos = global;
+    event.firstPass = true;
+    // Every widget around the pointer or holding a button, each once.
+    zq::utils::data::ComboArray<IWidget*> targets;
+    auto gather = [&](const GuiContext::WidgetList& list) {
+        for (const auto& w : list) targets.append(w.get());
+    };
+    gather(context.hoverPrev);
+    gather(context.hoverNow);
+    for (const auto& list : context.pressTargets) gather(list);
+    for (const auto& list : context.buttonTargets) gather(list);
+    auto all = targets.slice();
+    std::sort(all.begin(), all.end());
+    auto last = std::unique(all.begin(), all.end());
+    for (auto it = all.begin(); it != last; ++it) {
+        event.pos = pos - (*it)->globalOffset();
+        (*it)->handleEvent(event);
+    }
+}
+
+// ---- Widget operations that go through the context ----
+
+Widget& Widget::open(std::string_view name) {
+    gui().openWidget(name);
+    return *this;
+}
+
+Widget& Widget::open(const std::function<void()>& body) {
+    open(std::string_view());
+    try {
+        body();
+    } catch (...) {
+        gui().close();
+        throw;
+    }
+    gui().close();
+    return *this;
+}
+
+void Widget::focus() { gui().setFocus(*this); }
+
+} // namespace zq::wendel

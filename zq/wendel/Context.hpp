@@ -1,0 +1,213 @@
+#pragma once
+// The one GUI of the process, reached through gui(): the frame cycle
+// (begin, widget calls, end, render), the widget tree and the dotted name
+// path that qualifies names, the open containers of immediate-mode calls,
+// the layout, time and render broadcasts, and input routing with hover,
+// keyboard focus and global handlers.
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "zq/input/Input.hpp"
+#include "zq/wendel/Property.hpp"
+#include "zq/wendel/WendelException.hpp"
+#include "zq/wendel/WidgetTree.hpp"
+#include "zq/wendel/model/Core.hpp"
+
+namespace zq::wendel {
+
+struct Config;
+class GuiContext;
+struct WidgetTypeSpec;
+
+// Turns input records into widget events for its context.
+class GuiInputReader : public zq::input::InputReader {
+public:
+    explicit GuiInputReader(GuiContext& context);
+
+    virtual int buttonBit(int index) const { return 1 << index; }
+    virtual void handleKeyboard(const zq::input::KeyboardInput& record);
+    virtual void handleMouseMove(vec2 pos, vec2 delta, vec2 global);
+    virtual void handleMouse(const zq::input::MouseInput& record);
+
+    // The last pointer position in client pixels; (0, 0) before any move.
+    vec2 pointer{0.0f, 0.0f};
+
+private:
+    void pressStep(int index, int bit);
+    void releaseStep(int index, int bit);
+
+    GuiContext& context;
+};
+
+class GuiContext {
+public:
+    using WidgetList = std::vector<std::shared_ptr<IWidget>>;
+    using GlobalHandler = std::function<bool(Event&)>;
+    static constexpr int buttonCount = 7;
+
+    GuiContext();
+    virtual ~GuiContext();
+    GuiContext(const GuiContext&) = delete;
+    GuiContext& operator=(const GuiContext&) = delete;
+
+    // Frame cycle.
+    virtual void rebuildTree();
+    // Hands queued input to the widgets as they were attached last frame,
+    // then starts a frame on the config (a different config object rebuilds
+    // the tree). Throws WendelException for a null config.
+    virtual GuiContext& begin(std::shared_ptr<Config> config);
+    // Attaches the used widgets, ends their frame, lays them out and
+    // advances time.
+    virtual GuiContext& end();
+    virtual void notifyFrameEnd();
+    virtual void updateTime();
+    // Each top-level widget in order; stops at the first non-zero result.
+    virtual int iterTopWidgets(const IWidget::ChildCallback& callback);
+    virtual void broadcast(Event& event);
+    virtual void doLayout();
+    virtual void render(GuiRenderer& renderer);
+
+    // Name path.
+    virtual GuiContext& push(std::string_view name);
+    // Throws WendelException without a matching push.
+    virtual void pop();
+    // The name qualified by the name path ("." at the front: absolute),
+    // assembled in buffer; a result that does not fit throws.
+    virtual std::string_view fullPath(std::string_view name, std::span<char> buffer) const;
+    const std::string& namePath() const { return namePath_; }
+
+    // Open containers.
+    virtual GuiContext& openWidget(std::string_view name);
+    virtual void open(std::string_view name) { openWidget(name); }
+    virtual GuiContext& openOverlay();
+    // Throws WendelException without an open container.
+    virtual void close();
+    IWidget* topOpenWidget() const;
+    std::size_t openDepth() const { return containerStack.size(); }
+
+    // The widget named "overlay" in the root namespace.
+    virtual IWidget& overlay();
+    virtual void addToOverlay(std::shared_ptr<IWidget> widget);
+
+    virtual void retained() { retainedMode = true; }
+    virtual void immediate() { retainedMode = false; }
+    bool isRetained() const { return retainedMode; }
+
+    virtual void attachUsedWidgets();
+    virtual const WidgetTypeSpec& getWidgetTypeSpec(std::string_view name) const;
+
+    // The immediate-mode widget call: the widget of class W for this call
+    // site and index, or of the config slot `name`.
+    template <typename W>
+    W& getWidget(const WidgetId& id, std::string_view name);
+    template <typename W>
+    W& widget(std::string_view name = {}, GuiId index = -1,
+              const std::source_location& where = std::source_location::current()) {
+        return getWidget<W>(WidgetId::of<W>(index, where), name);
+    }
+
+    // Properties by dotted path (qualified by the name path).
+    template <typename T>
+    T getProperty(std::string_view path);
+    template <typename T>
+    void setProperty(std::string_view path, const T& value);
+
+    // Input.
+    virtual void dispatchGlobal(Event& event);
+    virtual void setFocus(IWidget& widget);
+    virtual void widgetsAt(vec2 point, WidgetList& out);
+    virtual void sendFocusEvents();
+    // Created with the reader on first use; the window writes records into it.
+    virtual const std::shared_ptr<zq::input::InputChannel>& inputChannel();
+    virtual vec2 mousePos() const { return mousePosition; }
+    template <typename E>
+    void addGlobalHandler(std::function<bool(E&)> handler) {
+        addGlobalHandler(E::staticClass(), [h = std::move(handler)](Event& e) { return h(static_cast<E&>(e)); });
+    }
+    void addGlobalHandler(const EventClass& cls, GlobalHandler handler);
+
+    const std::shared_ptr<WidgetTree>& treeRoot() const { return root; }
+    WidgetTree* currentNode() const { return current; }
+    const std::shared_ptr<Config>& currentConfig() const { return config; }
+    const WidgetList& focus() const { return focusPath; }
+    const WidgetList& hovered() const { return hoverPrev; }
+
+private:
+    friend class GuiInputReader;
+
+    struct OpenContainer {
+        WidgetTree* node;
+        IWidget* container;
+        std::string subName;
+    };
+
+    WidgetTree& nodeForCall(const WidgetId& id, std::string_view name);
+    // Steps 3 to 6 of a widget call for class `cls`; null when a retained
+    // node returned at once.
+    IWidget& useNode(WidgetTree& node, std::type_index cls, bool named);
+    struct Located {
+        IPropertySupport* owner;
+        const Property* property;
+    };
+    Located locateProperty(std::string_view path, const PropertyType& type, bool forWriting);
+    [[noreturn]] static void throwWrongClass(const IWidget& widget, std::string_view name, const char* wanted);
+
+    std::vector<std::size_t> namePathStack;
+    std::string namePath_;
+    std::shared_ptr<Config> config;
+    std::shared_ptr<WidgetTree> root;
+    std::vector<OpenContainer> containerStack;
+    bool retainedMode = false;
+    WidgetTree* current = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> frameStart;
+
+    std::map<const EventClass*, std::vector<GlobalHandler>> globalHandlers;
+    std::array<WidgetList, buttonCount> pressTargets;
+    WidgetList hoverPrev;
+    WidgetList oldFocusPath;
+    std::array<WidgetList, buttonCount> buttonTargets;
+    WidgetList hoverNow;
+    WidgetList focusPath;
+    std::shared_ptr<GuiInputReader> reader;
+    std::shared_ptr<zq::input::InputChannel> channel;
+    vec2 mousePosition;
+};
+
+// The GUI context, created on first use.
+GuiContext& gui();
+// Drops the GUI context; the next gui() creates a fresh one (tests).
+void resetGui();
+
+template <typename W>
+W& GuiContext::getWidget(const WidgetId& id, std::string_view name) {
+    WidgetTree& node = nodeForCall(id, name);
+    IWidget& widget = useNode(node, typeid(W), !name.empty());
+    auto* typed = dynamic_cast<W*>(&widget);
+    if (!typed) throwWrongClass(widget, name, typeid(W).name());
+    return *typed;
+}
+
+template <typename T>
+T GuiContext::getProperty(std::string_view path) {
+    Located at = locateProperty(path, PropertyType::of<T>(), false);
+    return at.property->getter<T>(*at.owner)();
+}
+
+template <typename T>
+void GuiContext::setProperty(std::string_view path, const T& value) {
+    Located at = locateProperty(path, PropertyType::of<T>(), true);
+    at.property->setter<T> (*at.owner)(value);
+}
+
+} // namespace zq::wendel

@@ -1,0 +1,28 @@
+#include "zq/wendel/Wendel.hpp"
+
+#include "zq/brenn/Brenn.hpp"
+#include "zq/core/Modules.hpp"
+#include "zq/image/Log.hpp"
+#include "zq/wendel/Layout.hpp"
+#include "zq/wendel/Widget.hpp"
+#include "zq/wendel/WidgetFactory.hpp"
+
+namespace zq::wendel {
+
+namespace {
+
+void registerCoreWidgets() { registerWidget<Dummy>("Dummy"); }
+
+void nameImageLog() { zq::image::ImageLog::initName(); }
+
+} // namespace
+
+void initWendel() {
+    using zq::core::initModule;
+    zq::brenn::initBrenn();
+    initModule("zq.wendel.Layout", &registerLayouts);
+    initModule("zq.wendel.Widget", &registerCoreWidgets, &resetWidgetFactories);
+    initModule("zq.wendel.Wendel", &nameImageLog);
+}
+
+} // namespace zq::wendel
