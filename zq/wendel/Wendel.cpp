@@ -20,7 +20,7 @@ void nameImageLog() { zq::image::ImageLog::initName(); }
 void initWendel() {
     using zq::core::initModule;
     zq::brenn::initBrenn();
-    initModule("zq.wendel.Layout", &registerLayouts);
+    initModule("zq.wendel.Layout", &registerLayouts, &resetLayoutFactories);
     initModule("zq.wendel.Widget", &registerCoreWidgets, &resetWidgetFactories);
     initModule("zq.wendel.Wendel", &nameImageLog);
 }

@@ -77,6 +77,11 @@ Widget& Widget::applyConfig(std::string_view text) {
     return *this;
 }
 
+std::string Widget::widgetTypeName() const {
+    const std::string name = fullClassName();
+    return name.substr(name.rfind('.') + 1);
+}
+
 IWidget& Widget::widgetEnabled(bool enabled) {
     enabled_ = enabled;
     return *this;

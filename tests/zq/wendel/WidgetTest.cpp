@@ -359,7 +359,10 @@ TEST(WidgetTest, DumpTreeIndentsChildren) {
                           vec2(0, 0), vec2(100, 50), vec2(2, 3), vec2(0, 0), vec2(0, 0), vec2(0, 0));
     EXPECT_EQ(root.dumpTree(""), expected);
     EXPECT_EQ(root.toString(), expected);
+    // The type name is the last component of the class name.
     EXPECT_EQ(leaf->widgetTypeName(), "Dummy");
+    EXPECT_EQ(root.widgetTypeName(), "TestContainer");
+    EXPECT_EQ(Widget().widgetTypeName(), "Widget");
 }
 
 TEST(WidgetTest, OnFrameEndMarksInitialized) {
