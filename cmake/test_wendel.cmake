@@ -10,3 +10,10 @@ if(TARGET test_wendel)
   add_dependencies(test_wendel zqfakefreetype)
   target_compile_definitions(test_wendel PRIVATE ZQ_WENDEL_FAKELIB_DIR="${ZQ_WENDEL_FAKELIB_DIR}")
 endif()
+
+# The game window test: a real top-level window on a private Xvfb, clicked
+# with XTest and read back with XGetImage.
+find_library(ZQ_XTST_LIBRARY Xtst REQUIRED)
+if(TARGET test_wendel)
+  target_link_libraries(test_wendel PRIVATE ${ZQ_XTST_LIBRARY} X11)
+endif()

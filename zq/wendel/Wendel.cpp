@@ -6,6 +6,8 @@
 #include "zq/wendel/Layout.hpp"
 #include "zq/wendel/Widget.hpp"
 #include "zq/wendel/WidgetFactory.hpp"
+#include "zq/wendel/backend/gl/Widgets.hpp"
+#include "zq/wendel/widgets/all.hpp"
 
 namespace zq::wendel {
 
@@ -22,6 +24,8 @@ void initWendel() {
     zq::brenn::initBrenn();
     initModule("zq.wendel.Layout", &registerLayouts, &resetLayoutFactories);
     initModule("zq.wendel.Widget", &registerCoreWidgets, &resetWidgetFactories);
+    initModule("zq.wendel.widgets.all", &widgets::initWidgets);
+    initModule("zq.wendel.backend.gl.Widgets", &backend::gl::initGLWidgets);
     initModule("zq.wendel.Wendel", &nameImageLog);
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Thrown.hpp"
 #include "tests/zq/wendel/TestWidgets.hpp"
 #include "zq/input/Input.hpp"
 #include "zq/wendel/Config.hpp"
@@ -22,6 +23,8 @@
 #include "zq/wendel/WidgetFactory.hpp"
 
 namespace zq::wendel::test {
+
+using zq::test::thrownMessage;
 
 // A container whose children are given anew every frame.
 class Box : public TestContainer {
