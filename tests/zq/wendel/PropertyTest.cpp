@@ -64,25 +64,34 @@ TEST_F(PropertyTest, PathAccessErrorsNameWhatIsWrong) {
         std::string namePath, path;
         std::function<void(std::string_view)> access;
         std::string message;
+        bool wendel; // a WendelException, else the base Exception
     };
     auto getBool = [](std::string_view p) { gui().getProperty<bool>(p); };
     auto getInt = [](std::string_view p) { gui().getProperty<std::int32_t>(p); };
     auto setBool = [](std::string_view p) { gui().setProperty<bool>(p, false); };
     const Case cases[] = {
-        {"", "x", getBool, "'x' is not a valid property"},
-        {"", "x", setBool, "'x' is not a valid property"},
-        {"main", "nope.flag", getBool, "getProperty: could not locate widget 'main.nope'"},
-        {"main", "nope.flag", setBool, "getProperty: could not locate widget 'main.nope'"},
-        {"main", "frame.nothing", getBool, "Unable to find property 'nothing' in a tests.Probe.Probe"},
-        {"main", "frame.closeClicked", getInt, "Proprty 'closeClicked' is a bool, not a int32"},
-        {"main", "frame.closeClicked", setBool, "Proprty 'closeClicked' is read-only"},
-        {"", "main.frame.i32", getBool, "Proprty 'i32' is a int32, not a bool"},
+        {"", "x", getBool, "'x' is not a valid property", false},
+        {"", "x", setBool, "'x' is not a valid property", false},
+        {"main", "nope.flag", getBool, "getProperty: could not locate widget 'main.nope'", true},
+        {"main", "nope.flag", setBool, "getProperty: could not locate widget 'main.nope'", true},
+        {"main", "frame.nothing", getBool, "Unable to find property 'nothing' in a tests.Probe.Probe", false},
+        {"main", "frame.closeClicked", getInt, "Proprty 'closeClicked' is a bool, not a int32", false},
+        {"main", "frame.closeClicked", setBool, "Proprty 'closeClicked' is read-only", false},
+        {"", "main.frame.i32", getBool, "Proprty 'i32' is a int32, not a bool", false},
     };
     for (const Case& c : cases) {
         resetGui();
         gui().begin(cfg);
         if (!c.namePath.empty()) gui().push(c.namePath);
-        EXPECT_EQ(thrownMessage([&] { c.access(c.path); }), c.message) << c.path;
+        try {
+            c.access(c.path);
+            ADD_FAILURE() << "nothing thrown for " << c.path;
+        } catch (const zq::core::Exception& e) {
+            EXPECT_EQ(e.message(), c.message) << c.path;
+            EXPECT_STREQ(e.typeName(),
+                         c.wendel ? "zq.wendel.WendelException.WendelException" : "zq.core.Exception.Exception")
+                << c.path;
+        }
     }
 }
 
