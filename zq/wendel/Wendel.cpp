@@ -6,6 +6,7 @@
 #include "zq/wendel/Layout.hpp"
 #include "zq/wendel/Widget.hpp"
 #include "zq/wendel/WidgetFactory.hpp"
+#include "zq/wendel/backend/GL.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
 #include "zq/wendel/widgets/all.hpp"
 
@@ -26,6 +27,7 @@ void initWendel() {
     initModule("zq.wendel.Widget", &registerCoreWidgets, &resetWidgetFactories);
     initModule("zq.wendel.widgets.all", &widgets::initWidgets);
     initModule("zq.wendel.backend.gl.Widgets", &backend::gl::initGLWidgets);
+    backend::initGLBackend();
     initModule("zq.wendel.Wendel", &nameImageLog);
 }
 
