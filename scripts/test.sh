@@ -23,6 +23,14 @@ run_suite() {
 echo "== optimised build"
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+echo "== every test binary once more, in a random order"
+seed=$(( (RANDOM << 15 | RANDOM) % 99999 + 1 ))
+for t in build/release/test_*; do
+  [ -f "$t" ] && [ -x "$t" ] || continue
+  echo "-- $t --gtest_shuffle --gtest_random_seed=$seed"
+  (cd tests && "../$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
+done
+
 echo "== sanitizer build (ASan + UBSan)"
 # Mesa and Xlib keep allocations until exit; leak reports would only show theirs.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

@@ -87,7 +87,16 @@ struct Property {
 
 namespace detail {
 [[noreturn]] void throwReadOnly(const std::string& name);
+[[noreturn]] void throwUnbound(const std::string& name, const std::string& className);
+
+template <typename W>
+std::string exporterName(const W& w) {
+    if constexpr (requires { w.fullClassName(); })
+        return w.fullClassName();
+    else
+        return typeid(w).name();
 }
+} // namespace detail
 
 // A plain property: the class's getter and setter operations bound to the owner.
 template <typename W, typename T>
@@ -117,19 +126,27 @@ Property readOnlyProperty(std::string name, std::function<T(W&)> get) {
 
 // A delegate-bound property: getter and setter are callbacks kept in the
 // owner (members of W), replaced when the accessors are given a callback.
-// A null setter member makes the property read-only.
+// A null setter member makes the property read-only; an empty member (a
+// definition that bound nothing) yields a callback that throws
+// WendelException instead of failing on the empty function.
 template <typename W, typename T>
 Property delegateProperty(std::string name, std::function<T()> W::*getter, std::function<void(const T&)> W::*setter) {
     Property p{std::move(name), PropertyType::of<T>(), setter == nullptr, {}, {}};
-    p.getterAccess = [getter](IPropertySupport& owner, const std::any& replacement) {
+    p.getterAccess = [getter, name = p.name](IPropertySupport& owner, const std::any& replacement) {
         W& w = dynamic_cast<W&>(owner);
         if (replacement.has_value()) w.*getter = std::any_cast<std::function<T()>>(replacement);
+        if (!(w.*getter))
+            return std::any(
+                std::function<T()>([name, cls = detail::exporterName(w)]() -> T { detail::throwUnbound(name, cls); }));
         return std::any(w.*getter);
     };
     if (setter) {
-        p.setterAccess = [setter](IPropertySupport& owner, const std::any& replacement) {
+        p.setterAccess = [setter, name = p.name](IPropertySupport& owner, const std::any& replacement) {
             W& w = dynamic_cast<W&>(owner);
             if (replacement.has_value()) w.*setter = std::any_cast<std::function<void(const T&)>>(replacement);
+            if (!(w.*setter))
+                return std::any(std::function<void(const T&)>(
+                    [name, cls = detail::exporterName(w)](const T&) { detail::throwUnbound(name, cls); }));
             return std::any(w.*setter);
         };
     } else {

@@ -27,6 +27,11 @@ private:
     std::ifstream in_;
 };
 
+// The default font face is proprietary and not shipped: DejaVu Sans, from
+// Debian's fonts-dejavu-core, stands in for it when no mount holds one.
+constexpr std::string_view defaultFace = "verdana.ttf";
+constexpr const char* defaultFaceStandIn = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 std::shared_ptr<VirtualFolder>& current() {
     static std::shared_ptr<VirtualFolder> folder;
     return folder;
@@ -90,6 +95,10 @@ std::shared_ptr<VfsFile> VirtualFolder::find(std::string_view path) const {
     for (const auto& directory : mounts_) {
         auto file = std::make_shared<VfsFile>(name, directory / name);
         if (file->exists()) return file;
+    }
+    if (name == defaultFace) {
+        auto standIn = std::make_shared<VfsFile>(name, defaultFaceStandIn);
+        if (standIn->exists()) return standIn;
     }
     return std::make_shared<VfsFile>(name, mounts_.empty() ? std::filesystem::path() : mounts_.front() / name);
 }

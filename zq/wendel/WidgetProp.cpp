@@ -83,22 +83,25 @@ template <typename T>
 constexpr bool isText =
     std::is_same_v<T, std::string> || std::is_same_v<T, std::u16string> || std::is_same_v<T, std::u32string>;
 
+// Where an assignment was written: "file(line)", or "(line)" for a snippet.
+std::string where(const PropAssign& assign) { return zq::utils::format("{}({})", assign.file, assign.line); }
+
 // A value that must be a list of two numbers ("120 30"); anything else
 // (one number, a text, a block) is reported with the property's name.
 vec2 readVec2(const PropAssign& assign) {
     const Value& v = assign.value;
     if (!v.is(Value::Type::Complex) || v.asComplex().length() != 2 || !v.asComplex()[0].isNumber() ||
         !v.asComplex()[1].isNumber())
-        throwWendelException("Property '{}' needs two numbers (x y), not the {} value {}", assign.name,
-                             valueTypeName(v.type()), v.toString());
+        throwWendelException("{}: property '{}' needs two numbers (x y), not the {} value {}", where(assign),
+                             assign.name, valueTypeName(v.type()), v.toString());
     return valueToVec2(v);
 }
 
 std::unique_ptr<ILayout> layoutNamed(const Value& name, const PropAssign& assign) {
     if (!name.is(Value::Type::String))
-        throwWendelException("Property '{}' needs a layout name, not the {} value {}", assign.name,
+        throwWendelException("{}: property '{}' needs a layout name, not the {} value {}", where(assign), assign.name,
                              valueTypeName(name.type()), name.toString());
-    return createLayout(name.asString());
+    return createLayout(name.asString(), zq::utils::format("the property '{}' at {}", assign.name, where(assign)));
 }
 
 void assignLayout(IWidget& target, const PropAssign& assign) {
@@ -108,20 +111,21 @@ void assignLayout(IWidget& target, const PropAssign& assign) {
     case Value::Type::Complex: {
         const ComplexValue& list = v.asComplex();
         if (list.length() != 2 || !list[1].is(Value::Type::Block))
-            throwWendelException("Property '{}' needs a layout name and a block, not {}", assign.name, v.toString());
+            throwWendelException("{}: property '{}' needs a layout name and a block, not {}", where(assign),
+                                 assign.name, v.toString());
         target.layout(layoutNamed(list[0], assign));
         target.layout()->configure(list[1].asBlock());
         return;
     }
     case Value::Type::Block:
         if (!target.layout())
-            throwWendelException("Property '{}': a {} has no layout to configure", assign.name,
+            throwWendelException("{}: property '{}': a {} has no layout to configure", where(assign), assign.name,
                                  widgetClassName(target));
         target.layout()->configure(v.asBlock());
         return;
     default:
-        throwWendelException("Property '{}' cannot take the {} value {}", assign.name, valueTypeName(v.type()),
-                             v.toString());
+        throwWendelException("{}: property '{}' cannot take the {} value {}", where(assign), assign.name,
+                             valueTypeName(v.type()), v.toString());
     }
 }
 
@@ -194,8 +198,8 @@ bool handleWidgetPropAssign(IWidget& widget, IWidget* target, const PropAssign& 
     if (name.starts_with("style.")) {
         std::string_view state = std::string_view(name).substr(6);
         if (!value.is(Value::Type::Block))
-            throwWendelException("Property '{}' needs a block of style properties, not the {} value {}", name,
-                                 valueTypeName(value.type()), value.toString());
+            throwWendelException("{}: property '{}' needs a block of style properties, not the {} value {}",
+                                 where(assign), name, valueTypeName(value.type()), value.toString());
         to.registerStyle(state, parseStyle(value.asBlock()));
         if (state == "normal") to.enableStyle("normal");
         return true;
@@ -206,7 +210,8 @@ bool handleWidgetPropAssign(IWidget& widget, IWidget* target, const PropAssign& 
     }
     if (name == "shape") {
         if (!value.is(Value::Type::String) || value.asString() != "Rectangle")
-            throwWendelException("Property '{}': unknown shape {} (the shape is Rectangle)", name, value.toString());
+            throwWendelException("{}: property '{}': unknown shape {} (the shape is Rectangle)", where(assign), name,
+                                 value.toString());
         to.shape(std::make_unique<Rectangle>());
         return true;
     }
@@ -233,8 +238,8 @@ bool handleWidgetPropAssign(IWidget& widget, IWidget* target, const PropAssign& 
         break;
     default: break;
     }
-    throwWendelException("Property '{}' cannot take the {} value {}", name, valueTypeName(value.type()),
-                         value.toString());
+    throwWendelException("{}: property '{}' cannot take the {} value {}", where(assign), name,
+                         valueTypeName(value.type()), value.toString());
 }
 
 } // namespace zq::wendel
