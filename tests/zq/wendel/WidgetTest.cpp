@@ -148,12 +148,14 @@ TEST(WidgetTest, RenderDrawsVisibleWidgetsInOrderAndBalancesTheClip) {
         bool childVisible;
         bool childDrawsFirst;
         std::vector<std::string> drawOrder;
+        int clipsPushed;
     };
     const Case cases[] = {
-        {"parent before children", true, true, {"root", "child", "grandchild"}},
+        {"parent before children", true, true, {"root", "child", "grandchild"}, 3},
         // A widget that draws after its children is drawn on its second pass.
-        {"child after its children", true, false, {"root", "grandchild", "child"}},
-        {"invisible child hides its subtree", false, true, {"root"}},
+        {"child after its children", true, false, {"root", "grandchild", "child"}, 3},
+        // Nothing of an invisible subtree is drawn, and it pushes no clip.
+        {"invisible child hides its subtree", false, true, {"root"}, 1},
     };
     for (const auto& c : cases) {
         TestContainer root;
@@ -174,6 +176,8 @@ TEST(WidgetTest, RenderDrawsVisibleWidgetsInOrderAndBalancesTheClip) {
         std::vector<std::string> order;
         for (const IWidget* w : r.drawnWidgets) order.push_back(names[w]);
         EXPECT_EQ(order, c.drawOrder) << c.name;
+        EXPECT_EQ(r.count("pushClip"), c.clipsPushed) << c.name;
+        EXPECT_EQ(r.count("popClip"), c.clipsPushed) << c.name;
         EXPECT_TRUE(r.savedClips().empty()) << c.name;
         EXPECT_TRUE(r.getClip().isNone()) << c.name;
     }
@@ -196,8 +200,8 @@ TEST(WidgetTest, DrawingSetsStyleOffsetAndDrawsTheShape) {
     EXPECT_EQ(r.shapes[0].rect.min.y, 7.0f);
     EXPECT_EQ(r.shapes[0].rect.max.x, 25.0f);
     EXPECT_EQ(r.shapes[0].rect.max.y, 17.0f);
-    const std::vector<std::string> sequence(r.calls.begin(), r.calls.begin() + 3);
-    EXPECT_EQ(sequence, (std::vector<std::string>{"setStyle", "drawWidget", "resetState"}));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"pushClip", "setStyle", "drawWidget", "resetState", "drawShape",
+                                                 "rect", "popClip"}));
 }
 
 TEST(WidgetTest, CulledAndClippedWidgetsAreNotDrawn) {
