@@ -12,6 +12,7 @@
 #include "zq/utils/Conv.hpp"
 #include "zq/wendel/Context.hpp"
 #include "zq/wendel/Layout.hpp"
+#include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/WendelException.hpp"
 #include "zq/wendel/WidgetProp.hpp"
 
@@ -299,6 +300,37 @@ TEST_F(PropertyTest, DelegateBoundPropertiesFollowTheirSourceAndBindingChecksTyp
               "Cannot bind property 'label' (string) of a tests.Probe.Probe to property 'flag' (bool) of a "
               "tests.Probe.Probe");
     EXPECT_EQ(b->labelGetter(), "written through b"); // a refused binding changes nothing
+}
+
+TEST_F(PropertyTest, ADefinitionBindingPropertiesOfDifferentTypesIsRefused) {
+    initWendel();
+    registerWidget<Probe>("Probe");
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {"widget Button { new Probe inner; children = sub(inner); text = prop(inner.flag); } new Button b;",
+         "Cannot bind property 'text' (string) of a zq.wendel.widgets.Button.Button to property 'flag' (bool) of a "
+         "tests.Probe.Probe"},
+        {"widget Button { new Probe inner; children = sub(inner); text = prop(inner.offset); } new Button b;",
+         "Cannot bind property 'text' (string) of a zq.wendel.widgets.Button.Button to property 'offset' (vec2) of a "
+         "tests.Probe.Probe"},
+    };
+    for (const Case& c : cases) {
+        resetGui();
+        cfg = config(c.text);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(thrownMessage([&] { gui().begin(cfg); }), c.message);
+        testing::internal::GetCapturedStdout();
+    }
+    // The same definition with matching types binds.
+    resetGui();
+    cfg = config("widget Button { new Probe inner; children = sub(inner); text = prop(inner.text); } new Button b;");
+    testing::internal::CaptureStdout();
+    gui().begin(cfg);
+    testing::internal::GetCapturedStdout();
+    gui().setProperty<std::string>("b.text", "OK");
+    EXPECT_EQ(gui().getProperty<std::string>("b.text"), "OK");
 }
 
 TEST_F(PropertyTest, ReadOnlyRecordsRefuseWritesEvenWhenReachedThroughTheirSetter) {
