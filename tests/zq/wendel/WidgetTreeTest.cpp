@@ -20,7 +20,6 @@ using test::GuiTest;
 using test::Probe;
 using zq::test::thrownMessage;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 class WidgetTreeTest : public GuiTest {
 protected:
