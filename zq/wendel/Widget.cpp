@@ -236,6 +236,7 @@ EventHandling Widget::handleCalcOffsets(CalcOffsetsEvent& event) {
 
 EventHandling Widget::handleRender(RenderEvent& event) {
     if (!widgetVisible()) return EventHandling::Stop;
+    if (!event.renderer) throwWendelException("A RenderEvent reached a {} without a renderer", fullClassName());
     GuiRenderer& r = *event.renderer;
     if (event.firstPass) {
         r.pushClip();

@@ -63,7 +63,7 @@ public:
 
     bool drawsBeforeChildren() const override { return true; }
     int iterChildren(const ChildCallback& callback) override;
-    virtual Widget& onFrameEnd() override;
+    Widget& onFrameEnd() override;
 
     // Sub-widgets by name: "" and "this" are the widget itself.
     virtual IWidget* getSubWidget(std::string_view name);
@@ -134,9 +134,9 @@ public:
     bool blocksHover(Event&) override { return false; }
     void afterConstruction() override {}
 
-    // Appends a handler for events of class E (and of its subclasses that
-    // have no handlers of their own here).
-    // The handler is any callable taking E& and returning EventHandling.
+    // Appends a handler (any callable taking E& and returning
+    // EventHandling) for events of class E and of its subclasses that have
+    // no handlers of their own here.
     template <typename E, typename F>
     void addHandler(F handler) {
         addHandler(E::staticClass(), [h = std::move(handler)](Event& e) { return h(static_cast<E&>(e)); });

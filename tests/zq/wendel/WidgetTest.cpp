@@ -227,6 +227,13 @@ TEST(WidgetTest, CulledAndClippedWidgetsAreNotDrawn) {
     EXPECT_TRUE(r.getClip().isNone());
 }
 
+TEST(WidgetTest, RenderEventWithoutRendererIsRefused) {
+    Widget w;
+    RenderEvent event;
+    EXPECT_EQ(zq::test::thrownMessage([&] { w.handleEventInTree(event); }),
+              "A RenderEvent reached a zq.wendel.Widget.Widget without a renderer");
+}
+
 TEST(WidgetTest, CalcOffsetsAddsUpParentOffsets) {
     TestContainer root;
     root.parentOffset(vec2(100, 100)); // a root has no parent: its global offset is (0, 0)
