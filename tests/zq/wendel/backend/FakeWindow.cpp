@@ -48,15 +48,21 @@ void FakeWindow::releaseGL() { record("releaseGL"); }
 FakeWindow& FakeWindow::setWidth(std::int32_t value) {
     record("setWidth(" + std::to_string(value) + ")");
     width_ = value;
-    if (created_) clientWidth = value;
+    if (created_) resized(value, clientHeight);
     return *this;
 }
 
 FakeWindow& FakeWindow::setHeight(std::int32_t value) {
     record("setHeight(" + std::to_string(value) + ")");
     height_ = value;
-    if (created_) clientHeight = value;
+    if (created_) resized(clientWidth, value);
     return *this;
+}
+
+void FakeWindow::resized(std::int32_t width, std::int32_t height) {
+    clientWidth = width;
+    clientHeight = height;
+    if (resizeHandler_) resizeHandler_(width, height);
 }
 
 std::string FakeWindow::title() const { return title_; }

@@ -156,9 +156,18 @@ EventHandling TopLevelWindow::handleRender(RenderEvent& event) {
 
 void TopLevelWindow::setDragHandle(std::shared_ptr<WindowFrame> frame) {
     dragFrame_ = std::move(frame);
+    // The handle may outlive this window; it then drags nothing.
     Widget& handle = dragFrame_->handle();
-    handle.addHandler<MouseButtonEvent>([this](MouseButtonEvent& e) { return handleDragPress(e); });
-    handle.addHandler<MouseMoveEvent>([this](MouseMoveEvent& e) { return handleDragMove(e); });
+    std::weak_ptr<IWidget> self = weak_from_this();
+    const auto window = [self] { return std::dynamic_pointer_cast<TopLevelWindow>(self.lock()); };
+    handle.addHandler<MouseButtonEvent>([window](MouseButtonEvent& e) {
+        auto w = window();
+        return w ? w->handleDragPress(e) : EventHandling::Continue;
+    });
+    handle.addHandler<MouseMoveEvent>([window](MouseMoveEvent& e) {
+        auto w = window();
+        return w ? w->handleDragMove(e) : EventHandling::Continue;
+    });
 }
 
 EventHandling TopLevelWindow::handleDragMove(MouseMoveEvent& event) {
