@@ -2,6 +2,8 @@
 
 #include "tests/zq/wendel/backend/RecordingGL.hpp"
 
+#include <climits>
+
 namespace zq::test {
 
 void FakeWindow::record(const std::string& event) {
@@ -24,6 +26,8 @@ FakeWindow& FakeWindow::create() {
     visible_ = true;
     clientWidth = width_;
     clientHeight = height_;
+    // As the stand-in, a window without a position opens at (0, 0).
+    if (position_.x == INT_MIN) position_ = zq::numra::core::vec2i(0, 0);
     return *this;
 }
 
