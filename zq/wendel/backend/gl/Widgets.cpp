@@ -230,13 +230,13 @@ std::vector<Property>& TopLevelWindow::properties() {
 
 void FramedTopLevelWindow::afterConstruction() {
     CustomWidgetT<TopLevelWindow>::afterConstruction();
-    const auto it = subWidgets.find("frame");
-    if (it != subWidgets.end()) frame_ = std::dynamic_pointer_cast<WindowFrame>(it->second);
+    const auto it = subWidgets_.find("frame");
+    if (it != subWidgets_.end()) frame_ = std::dynamic_pointer_cast<WindowFrame>(it->second);
     if (!frame_)
         throwWendelException("The definition of '{}' in the config must export a WindowFrame as \"frame\" "
                              "(frame = sub(...);)",
                              widgetTypeName());
-    subWidgets.erase(it);
+    subWidgets_.erase(it);
     setDragHandle(frame_);
 }
 
