@@ -148,6 +148,8 @@ protected:
 
 // X key codes of the evdev keymap: the evdev code plus 8.
 constexpr unsigned shiftKey = 50;
+constexpr unsigned leftCtrlKey = 37;
+constexpr unsigned leftAltKey = 64;
 constexpr unsigned altGrKey = 108; // right Alt: AltGr in the layouts that have one
 constexpr unsigned evdevKey(unsigned code) { return code + 8; }
 
@@ -308,7 +310,7 @@ TEST_F(X11WindowTest, CapsLockRecordsFollowTheToggleAsItFlipsOnThePress) {
 
 TEST_F(X11WindowTest, KeysTypeTheCharactersOfTheActiveLayoutAtEveryLevel) {
     open();
-    enum Level { Plain, Shift, AltGr, ShiftAltGr };
+    enum Level { Plain, Shift, AltGr, ShiftAltGr, CtrlAlt }; // Ctrl+Alt stands for AltGr, as on Windows
     struct Case {
         const char* layout;
         unsigned evdev;
@@ -329,6 +331,9 @@ TEST_F(X11WindowTest, KeysTypeTheCharactersOfTheActiveLayoutAtEveryLevel) {
         {"fr", 11, Plain, U'à', none},      {"fr", 11, AltGr, U'@', none},      {"fr", 5, AltGr, U'{', '\''},
         {"fr", 6, AltGr, U'[', '('},        {"fr", 16, Plain, U'a', 'a'},       {"fr", 18, AltGr, U'€', 'e'},
         {"fr", 39, Plain, U'm', 'm'},
+        // Dead keys type nothing themselves; their symbol is the character they show.
+        {"de", 41, Plain, 0xFFFF, '^'},     {"fr", 26, Plain, 0xFFFF, '^'},
+        {"de", 16, CtrlAlt, U'@', 'q'},     {"fr", 18, CtrlAlt, U'€', 'e'},
     };
     // clang-format on
     std::string current;
@@ -339,6 +344,10 @@ TEST_F(X11WindowTest, KeysTypeTheCharactersOfTheActiveLayoutAtEveryLevel) {
         std::vector<unsigned> held;
         if (c.level == Shift || c.level == ShiftAltGr) held.push_back(shiftKey);
         if (c.level == AltGr || c.level == ShiftAltGr) held.push_back(altGrKey);
+        if (c.level == CtrlAlt) {
+            held.push_back(leftCtrlKey);
+            held.push_back(leftAltKey);
+        }
         std::vector<KeyboardInput> typed = typeKeys({evdevKey(c.evdev)}, held);
         ASSERT_EQ(typed.size(), 2u);
         for (const KeyboardInput& k : typed) {
