@@ -144,6 +144,7 @@ char32_t charOfKeySym(KeySym sym) {
         case XK_KP_Add: return '+';
         case XK_KP_Subtract: return '-';
         case XK_KP_Decimal: return '.';
+        case XK_KP_Separator: return ',';
         case XK_KP_Divide: return '/';
         case XK_KP_Equal: return '=';
         default: return 0;

@@ -364,6 +364,11 @@ TEST_F(X11WindowTest, EveryCharacterKeyOfEachLayoutTypesWhatTheKeymapSays) {
     std::vector<unsigned> codes;
     for (auto [first, last] : {std::pair{2u, 13u}, {16u, 27u}, {30u, 41u}, {43u, 53u}, {86u, 86u}})
         for (unsigned e = first; e <= last; ++e) codes.push_back(evdevKey(e));
+    const std::size_t characterKeys = codes.size(); // the rest have symbols of their own
+    // Escape, Backspace, Tab, Enter, space and the keypad.
+    for (auto [first, last] :
+         {std::pair{1u, 1u}, {14u, 15u}, {28u, 28u}, {55u, 55u}, {57u, 57u}, {71u, 83u}, {96u, 96u}, {98u, 98u}})
+        for (unsigned e = first; e <= last; ++e) codes.push_back(evdevKey(e));
     for (const char* layout : {"us", "de", "fr"}) {
         useLayout(layout);
         // A connection of its own reads the new keymap afresh.
@@ -393,7 +398,8 @@ TEST_F(X11WindowTest, EveryCharacterKeyOfEachLayoutTypesWhatTheKeymapSays) {
                 for (const KeyboardInput& k : {typed[2 * i], typed[2 * i + 1]}) {
                     EXPECT_EQ(static_cast<std::uint32_t>(k.unicode), expected)
                         << layout << " key " << codes[i] - 8 << " mods " << mods;
-                    if (base < 0xFE50 || base > 0xFE93) { // dead keys show their spacing character
+                    // Dead keys show their spacing character.
+                    if (i < characterKeys && (base < 0xFE50 || base > 0xFE93)) {
                         EXPECT_EQ(static_cast<std::uint32_t>(k.keySym),
                                   baseChar >= 0x20 && baseChar <= 0x7F ? baseChar : 0xFFFFFFu)
                             << layout << " key " << codes[i] - 8;
