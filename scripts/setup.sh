@@ -10,12 +10,12 @@ PACKAGES=(
   clang clang-format libclang-rt-14-dev
   # tests and benchmarks (Chipmunk2D and Dear ImGui are benchmark peers only)
   libgtest-dev libgmock-dev libbenchmark-dev libchipmunk-dev libimgui-dev
-  # OpenGL, GLU, EGL and OSMesa (Mesa software rendering), X11 and XTest
+  # OpenGL, GLU, EGL and OSMesa (Mesa software rendering), X11, XTest and xkbcommon (characters of key symbols)
   libgl-dev libglx-dev libegl-dev libglu1-mesa-dev libosmesa6-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libgl1 libglu1-mesa libegl1
-  libx11-dev libxtst-dev
-  # headless display for window and input tests
-  xvfb xauth xdotool x11-apps imagemagick
+  libx11-dev libxtst-dev libxkbcommon-dev
+  # headless display for window and input tests (setxkbmap switches their keyboard layouts)
+  xvfb xauth xdotool x11-apps x11-xkb-utils imagemagick
   # fonts and images
   libfreetype-dev fonts-dejavu-core libdevil-dev libdevil1c2
 )

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite:
-# once in an optimised build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the formatting (when clang-format is
+# installed), builds everything and runs the whole test suite: once in an
+# optimised build (then every test binary again in a random order, with the
+# seed printed so a failing order can be repeated), once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+if command -v clang-format >/dev/null; then
+  echo "== format check"
+  bash scripts/format.sh --check
+fi
 
 jobs=$(nproc)
 run_suite() {
@@ -16,6 +23,14 @@ run_suite() {
 
 echo "== optimised build"
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== every test binary once more, in a random order"
+seed=$(( (RANDOM << 15 | RANDOM) % 99999 + 1 ))
+for t in build/release/test_*; do
+  [ -f "$t" ] && [ -x "$t" ] || continue
+  echo "-- $t --gtest_shuffle --gtest_random_seed=$seed"
+  (cd tests && "../$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
+done
 
 echo "== sanitizer build (ASan + UBSan)"
 # Mesa and Xlib keep allocations until exit; leak reports would only show theirs.

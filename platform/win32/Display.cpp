@@ -3,6 +3,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <dlfcn.h>
+
 #include <map>
 #include <mutex>
 
@@ -13,9 +15,12 @@ struct Connection {
     ::Display* display = nullptr;
     Atom wmProtocols = 0;
     Atom wmDeleteWindow = 0;
+    std::map<std::string, void*> heldLibraries; // path -> extra dlopen handle
+    int xkbEventType = -1;
 };
 
 Connection connection;
+unsigned connectionsOpened = 0;
 DWORD lastErrorCode = ERROR_SUCCESS;
 std::map<DWORD, std::string> errorTexts;
 
@@ -42,17 +47,28 @@ _XDisplay* xDisplay() {
     }
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
+    // Layout changes (setxkbmap, a desktop's layout switch) are reported.
+    int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(display, &opcode, &connection.xkbEventType, &errorBase, &major, &minor)) {
+        constexpr unsigned long changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display, XkbUseCoreKbd, changes, changes);
+    }
     connection.display = display;
+    ++connectionsOpened;
     connection.wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     connection.wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     return display;
 }
+
+unsigned xConnectionNumber() { return connectionsOpened; }
 
 int xScreen() { return xDisplay() ? DefaultScreen(connection.display) : 0; }
 
 unsigned long xRootWindow() {
     return xDisplay() ? RootWindow(connection.display, DefaultScreen(connection.display)) : 0;
 }
+
+int xkbEventType() { return xDisplay() ? connection.xkbEventType : -1; }
 
 unsigned long wmProtocolsAtom() { return xDisplay() ? connection.wmProtocols : 0; }
 unsigned long wmDeleteWindowAtom() { return xDisplay() ? connection.wmDeleteWindow : 0; }
@@ -71,8 +87,15 @@ int screenBitsPerPixel() {
     return xDisplay() ? bitsPerPixel(DefaultDepth(connection.display, DefaultScreen(connection.display))) : 0;
 }
 
+void holdLibraryWhileConnected(const std::string& path) {
+    if (!connection.display || connection.heldLibraries.count(path)) return;
+    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) connection.heldLibraries[path] = handle;
+}
+
 void closeXDisplay() {
+    // The libraries' close-display hooks run inside XCloseDisplay.
     if (connection.display) XCloseDisplay(connection.display);
+    for (auto& [path, handle] : connection.heldLibraries) dlclose(handle);
     connection = {};
 }
 

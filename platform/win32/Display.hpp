@@ -15,7 +15,12 @@ namespace win32 {
 // with the last error set.
 _XDisplay* xDisplay();
 int xScreen();
+// Counts the connections opened so far: what was read from the server on
+// one connection is stale on the next.
+unsigned xConnectionNumber();
 unsigned long xRootWindow();
+// The event type of XKB's notifications on the connection; -1 without XKB.
+int xkbEventType();
 // Atoms of the window-manager protocol.
 unsigned long wmProtocolsAtom();
 unsigned long wmDeleteWindowAtom();
@@ -24,7 +29,11 @@ unsigned long wmDeleteWindowAtom();
 int bitsPerPixel(int depth);
 // Bits per pixel of the screen's default depth; 0 without a connection.
 int screenBitsPerPixel();
-// Closes the connection; the next use opens a new one.
+// Keeps the (already loaded) shared library at path mapped until the
+// connection is closed; for libraries that hook into the connection.
+void holdLibraryWhileConnected(const std::string& path);
+// Closes the connection, then lets the libraries held for it go; the next
+// use opens a new connection.
 void closeXDisplay();
 
 // Sets the last error and the text FormatMessageA gives for its code.

@@ -1,8 +1,15 @@
 #include "platform/win32/Glx.hpp"
 
+#include "platform/win32/Display.hpp"
+
+#include <dlfcn.h>
+
+#include <string>
+
 namespace win32::glx {
 namespace {
 EntryPoints table;
+std::string libraryPath; // the file the entry points came from
 
 template <typename F>
 void resolveInto(F& slot, const Resolver& resolve, const char* name) {
@@ -18,9 +25,20 @@ void load(const Resolver& resolve) {
     resolveInto(table.DestroyContext, resolve, "glXDestroyContext");
     resolveInto(table.MakeContextCurrent, resolve, "glXMakeContextCurrent");
     resolveInto(table.SwapBuffers, resolve, "glXSwapBuffers");
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(table.GetFBConfigs), &info) && info.dli_fname) libraryPath = info.dli_fname;
 }
 
-void clear() { table = {}; }
+void clear() {
+    table = {};
+    libraryPath.clear();
+}
+
+_XDisplay* display() {
+    _XDisplay* connection = xDisplay();
+    if (connection && !libraryPath.empty()) holdLibraryWhileConnected(libraryPath);
+    return connection;
+}
 
 bool loaded() { return table.SwapBuffers != nullptr; }
 

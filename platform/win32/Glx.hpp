@@ -31,6 +31,11 @@ using Resolver = std::function<void*(const char* name)>;
 void load(const Resolver& resolve);
 // Back to all null (the library they came from is being closed).
 void clear();
+// The X connection for GLX calls (null without one). GLX hooks itself into
+// every connection it is used on, with handlers inside the OpenGL library,
+// so the library the entry points came from is kept mapped for as long as
+// that connection stays open, even when the loader releases it.
+_XDisplay* display();
 // Whether every entry point is set.
 bool loaded();
 const EntryPoints& entryPoints();

@@ -15,7 +15,7 @@ struct DeviceContext {
 };
 
 struct WindowRecord {
-    unsigned long xWindow = 0; // the X window (0 once destroyed)
+    unsigned long xWindow = 0; // the X window (0 once destroyed, by us or by another client)
     unsigned long colormap = 0;
     std::string className;
     WNDPROC proc = nullptr;
@@ -33,6 +33,9 @@ struct WindowRecord {
     int sentY = 0;
     int sentWidth = -1;
     int sentHeight = -1;
+    // Serial of our last move or resize request: configure events the
+    // server made before it are echoes of older requests, not news.
+    unsigned long geometryRequest = 0;
     bool shown = false;     // ShowWindow asked for it
     bool minimised = false; // unmapped while shown
     DeviceContext dc;       // the window's own device context

@@ -8,49 +8,7 @@ namespace win32 {
 
 class NativeApi final : public Api {
 public:
-    ATOM RegisterClassExA(const WNDCLASSEXA* wc) override;
-    BOOL UnregisterClassA(const char* name, HINSTANCE instance) override;
-    HMODULE GetModuleHandleA(const char* name) override;
-    HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t id) override;
-    HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
-                         int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) override;
-    BOOL DestroyWindow(HWND hwnd) override;
-    LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
-    LONG_PTR GetWindowLongA(HWND hwnd, int index) override;
-    LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) override;
-    BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) override;
-    BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) override;
-    BOOL ShowWindow(HWND hwnd, int cmd) override;
-    BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) override;
-    BOOL SetWindowTextA(HWND hwnd, const char* text) override;
-    BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) override;
-    LRESULT DispatchMessageA(const MSG* msg) override;
-    BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
-    LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) override;
-    int ShowCursor(BOOL show) override;
-    HWND SetCapture(HWND hwnd) override;
-    BOOL ReleaseCapture() override;
-    BOOL GetClientRect(HWND hwnd, RECT* rect) override;
-    BOOL ClientToScreen(HWND hwnd, POINT* point) override;
-    BOOL GetCursorPos(POINT* point) override;
-    BOOL SetCursorPos(int x, int y) override;
-    DWORD GetLastError() override;
-    void SetLastError(DWORD code) override;
-    DWORD FormatMessageA(DWORD flags, const void* source, DWORD code, DWORD language, char* buffer, DWORD size,
-                         void* args) override;
-    BOOL GetKeyboardState(BYTE* state) override;
-    UINT MapVirtualKeyA(UINT code, UINT mapType) override;
-    char* CharLowerA(char* text) override;
-    HKL GetKeyboardLayout(DWORD thread) override;
-    int ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* state, char16_t* buffer, int size, UINT flags,
-                    HKL layout) override;
-    HDC GetDC(HWND hwnd) override;
-    int ReleaseDC(HWND hwnd, HDC hdc) override;
-    int GetDeviceCaps(HDC hdc, int index) override;
-    BOOL SwapBuffers(HDC hdc) override;
-    int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) override;
-    BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* pfd) override;
-    int DescribePixelFormat(HDC hdc, int format, UINT size, PIXELFORMATDESCRIPTOR* pfd) override;
+    ZQ_WIN32_SERVICES(ZQ_WIN32_DECLARE_OVERRIDE)
 };
 
 namespace keyboard {
@@ -67,6 +25,10 @@ KeyCode describe(unsigned xKeyCode, unsigned xState);
 // Brings the keyboard state up to date with a key message being removed
 // from the queue.
 void noteKeyMessage(const MSG& msg);
+
+// The server's keyboard mapping changed (a new layout): read it again
+// before the next key is described.
+void mappingChanged();
 
 // Marks every key up; the lock toggles stay.
 void releaseAllKeys();

@@ -104,14 +104,14 @@ int bitsCost(int want, int have) { return have < want ? 1000 * (want - have) : h
 } // namespace
 
 std::vector<PixelFormatInfo> pixelFormats() {
-    _XDisplay* display = xDisplay();
+    _XDisplay* display = glx::display();
     std::vector<PixelFormatInfo> out;
     for (glx::FBConfig config : configs(display)) out.push_back(readInfo(display, config));
     return out;
 }
 
 glx::FBConfig pixelFormatConfig(int format) {
-    std::vector<glx::FBConfig> list = configs(xDisplay());
+    std::vector<glx::FBConfig> list = configs(glx::display());
     if (format < 1 || format > static_cast<int>(list.size())) return nullptr;
     return list[format - 1];
 }
@@ -269,7 +269,7 @@ BOOL setPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*) {
     if (!config) return failWith(ERROR_INVALID_PIXEL_FORMAT, glx::loaded() ? invalidFormatText : noFormatsText);
     if (hdc->pixelFormat)
         return hdc->pixelFormat == format ? 1 : failWith(ERROR_INVALID_PIXEL_FORMAT, invalidFormatText);
-    auto* visual = static_cast<XVisualInfo*>(glx::entryPoints().GetVisualFromFBConfig(xDisplay(), config));
+    auto* visual = static_cast<XVisualInfo*>(glx::entryPoints().GetVisualFromFBConfig(glx::display(), config));
     if (!visual) return failWith(ERROR_INVALID_PIXEL_FORMAT, invalidFormatText);
     bool applied = setWindowVisual(hdc->window, visual->visual, visual->depth);
     XFree(visual);

@@ -12,6 +12,9 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -82,19 +85,52 @@ void applyDecorations(HWND hwnd) {
                     reinterpret_cast<unsigned char*>(&hints), 5);
 }
 
-// The title goes both as the legacy name and, since texts are UTF-8, as
-// the window manager's UTF-8 name.
+// The title goes both as the legacy name, in the encoding X expects there
+// (Latin-1, else compound text; UTF-8 where compound text would lose a
+// character), and as the window manager's UTF-8 name; texts here are UTF-8.
 void applyTitle(HWND hwnd) {
-    XStoreName(xDisplay(), hwnd->xWindow, hwnd->title.c_str());
-    Atom name = XInternAtom(xDisplay(), "_NET_WM_NAME", False);
+    const auto* text = reinterpret_cast<const unsigned char*>(hwnd->title.c_str());
+    const int length = static_cast<int>(hwnd->title.size());
     Atom utf8 = XInternAtom(xDisplay(), "UTF8_STRING", False);
-    XChangeProperty(xDisplay(), hwnd->xWindow, name, utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(hwnd->title.c_str()), static_cast<int>(hwnd->title.size()));
+    char* list[] = {hwnd->title.data()};
+    XTextProperty legacy{};
+    if (Xutf8TextListToTextProperty(xDisplay(), list, 1, XStdICCTextStyle, &legacy) == Success)
+        XSetWMName(xDisplay(), hwnd->xWindow, &legacy);
+    else
+        XChangeProperty(xDisplay(), hwnd->xWindow, XA_WM_NAME, utf8, 8, PropModeReplace, text, length);
+    if (legacy.value) XFree(legacy.value);
+    Atom name = XInternAtom(xDisplay(), "_NET_WM_NAME", False);
+    XChangeProperty(xDisplay(), hwnd->xWindow, name, utf8, 8, PropModeReplace, text, length);
+}
+
+// The instance name of the program, as X resources know it: RESOURCE_NAME
+// when set, else the program's file name.
+std::string resourceName() {
+    const char* name = std::getenv("RESOURCE_NAME");
+    if (name && *name) return name;
+    return *program_invocation_short_name ? program_invocation_short_name : "zq";
+}
+
+// What a desktop reads to group, name and focus the window: the instance
+// and class names (the class is the instance name capitalised), and that
+// the window takes keyboard input.
+void applyClassAndHints(HWND hwnd) {
+    std::string instance = resourceName();
+    std::string className = instance;
+    className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+    XClassHint classHint{instance.data(), className.data()};
+    XSetClassHint(xDisplay(), hwnd->xWindow, &classHint);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(xDisplay(), hwnd->xWindow, &hints);
 }
 
 void applyProperties(HWND hwnd) {
     Atom deleteWindow = wmDeleteWindowAtom();
     XSetWMProtocols(xDisplay(), hwnd->xWindow, &deleteWindow, 1);
+    applyClassAndHints(hwnd);
     applyTitle(hwnd);
     // Without this hint a window manager may place the window itself.
     XSizeHints size{};
@@ -106,6 +142,15 @@ void applyProperties(HWND hwnd) {
     XSetWMNormalHints(xDisplay(), hwnd->xWindow, &size);
     applyDecorations(hwnd);
     applyCursor(hwnd);
+}
+
+// A shown window takes the keyboard focus, as an activated window does on
+// Windows, so keys reach it without a window manager and wherever the
+// pointer is. Only a viewable window can have it.
+void takeFocus(HWND hwnd) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(xDisplay(), hwnd->xWindow, &a) && a.map_state == IsViewable)
+        XSetInputFocus(xDisplay(), hwnd->xWindow, RevertToParent, CurrentTime);
 }
 
 unsigned long makeXWindow(HWND hwnd, Visual* visual, int depth) {
@@ -193,6 +238,18 @@ bool isRepeatRelease(const XKeyEvent& release) {
            next.xkey.time == release.time;
 }
 
+// Another client destroyed the X window: nothing may go to it any more. The
+// window procedure hears of it as a close, and the window ends as a
+// destroyed one whatever the procedure did with the close.
+void lostXWindow(HWND hwnd) {
+    State& s = state();
+    s.byXWindow.erase(hwnd->xWindow);
+    hwnd->xWindow = 0;
+    if (s.capture == hwnd) s.capture = nullptr;
+    send(hwnd, WM_CLOSE, 0, 0);
+    if (alive(hwnd)) DestroyWindow(hwnd);
+}
+
 void translate(XEvent& ev) {
     HWND hwnd = windowOfXWindow(ev.xany.window);
     if (!hwnd) return;
@@ -230,6 +287,8 @@ void translate(XEvent& ev) {
         post(hwnd, WM_MOUSEMOVE, mouseKeys(ev.xmotion.state), MAKELPARAM(ev.xmotion.x, ev.xmotion.y));
         break;
     case ConfigureNotify: {
+        // An echo of an older request of ours: the window has changed since.
+        if (ev.xconfigure.serial < hwnd->geometryRequest) break;
         // A window manager may have put the window into a frame: the
         // position is the client area's corner on the screen.
         int x = ev.xconfigure.x, y = ev.xconfigure.y;
@@ -250,6 +309,7 @@ void translate(XEvent& ev) {
         }
         break;
     case MapNotify:
+        if (hwnd->shown) takeFocus(hwnd);
         if (hwnd->minimised) {
             hwnd->minimised = false;
             post(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(hwnd->width, hwnd->height));
@@ -262,6 +322,9 @@ void translate(XEvent& ev) {
         state().keysDown.clear();
         keyboard::releaseAllKeys();
         post(hwnd, WM_KILLFOCUS, 0, 0);
+        break;
+    case DestroyNotify:
+        if (ev.xdestroywindow.window == hwnd->xWindow) lostXWindow(hwnd);
         break;
     case ClientMessage:
         if (ev.xclient.message_type == wmProtocolsAtom() &&
@@ -278,6 +341,11 @@ void pumpXEvents() {
     while (XPending(display)) {
         XEvent ev;
         XNextEvent(display, &ev);
+        if (ev.type == MappingNotify || ev.type == xkbEventType()) {
+            if (ev.type == MappingNotify) XRefreshKeyboardMapping(&ev.xmapping);
+            keyboard::mappingChanged();
+            continue;
+        }
         translate(ev);
     }
 }
@@ -408,8 +476,10 @@ BOOL NativeApi::DestroyWindow(HWND hwnd) {
     send(hwnd, WM_DESTROY, 0, 0);
     if (!alive(hwnd)) return 1; // destroyed from inside its WM_DESTROY
     if (s.capture == hwnd) ReleaseCapture();
-    s.byXWindow.erase(hwnd->xWindow);
-    XDestroyWindow(xDisplay(), hwnd->xWindow);
+    if (hwnd->xWindow) {
+        s.byXWindow.erase(hwnd->xWindow);
+        XDestroyWindow(xDisplay(), hwnd->xWindow);
+    }
     if (hwnd->colormap) XFreeColormap(xDisplay(), hwnd->colormap);
     XFlush(xDisplay());
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
@@ -455,6 +525,7 @@ BOOL NativeApi::SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT
         hwnd->height = std::max(1, cy);
     }
     if (flags & SWP_FRAMECHANGED) applyDecorations(hwnd);
+    hwnd->geometryRequest = NextRequest(xDisplay());
     XMoveResizeWindow(xDisplay(), hwnd->xWindow, hwnd->x, hwnd->y, static_cast<unsigned>(hwnd->width),
                       static_cast<unsigned>(hwnd->height));
     XFlush(xDisplay());
@@ -467,10 +538,12 @@ BOOL NativeApi::ShowWindow(HWND hwnd, int cmd) {
     BOOL wasShown = hwnd->shown;
     hwnd->shown = cmd != SW_HIDE;
     hwnd->minimised = false;
-    if (hwnd->shown)
+    if (hwnd->shown) {
         XMapWindow(xDisplay(), hwnd->xWindow);
-    else
+        takeFocus(hwnd); // at once without a window manager; else when it maps the window
+    } else {
         XUnmapWindow(xDisplay(), hwnd->xWindow);
+    }
     XFlush(xDisplay());
     return wasShown;
 }

@@ -19,12 +19,12 @@ BOOL fail(DWORD code, const char* text) {
 
 bool ready() {
     if (!glx::loaded()) return fail(ERROR_INVALID_PIXEL_FORMAT, "The OpenGL library is not loaded.");
-    if (!xDisplay()) return false;
+    if (!glx::display()) return false;
     return true;
 }
 
 void releaseCurrent() {
-    glx::entryPoints().MakeContextCurrent(xDisplay(), 0, 0, nullptr);
+    glx::entryPoints().MakeContextCurrent(glx::display(), 0, 0, nullptr);
     if (currentContext) currentContext->currentDC = nullptr;
     currentContext = nullptr;
 }
@@ -36,7 +36,7 @@ HGLRC wglCreateContext(HDC hdc) {
     if (!hdc || !hdc->pixelFormat) return fail(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid."), nullptr;
     glx::FBConfig config = pixelFormatConfig(hdc->pixelFormat);
     if (!config) return fail(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid."), nullptr;
-    void* context = glx::entryPoints().CreateNewContext(xDisplay(), config, glx::RGBA_TYPE, nullptr, 1);
+    void* context = glx::entryPoints().CreateNewContext(glx::display(), config, glx::RGBA_TYPE, nullptr, 1);
     if (!context) return fail(ERROR_INVALID_PARAMETER, "GLX could not create a rendering context."), nullptr;
     return new GLContextRecord{context, hdc->pixelFormat, nullptr};
 }
@@ -45,7 +45,7 @@ BOOL wglDeleteContext(HGLRC context) {
     if (!context) return fail(ERROR_INVALID_PARAMETER, "The parameter is incorrect.");
     if (!ready()) return 0;
     if (context == currentContext) releaseCurrent();
-    glx::entryPoints().DestroyContext(xDisplay(), context->glxContext);
+    glx::entryPoints().DestroyContext(glx::display(), context->glxContext);
     delete context;
     return 1;
 }
@@ -60,7 +60,7 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC context) {
     if (!window) return fail(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
     if (hdc->pixelFormat != context->pixelFormat)
         return fail(ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid.");
-    if (!glx::entryPoints().MakeContextCurrent(xDisplay(), window, window, context->glxContext))
+    if (!glx::entryPoints().MakeContextCurrent(glx::display(), window, window, context->glxContext))
         return fail(ERROR_INVALID_PARAMETER, "GLX could not make the rendering context current.");
     if (currentContext) currentContext->currentDC = nullptr;
     currentContext = context;
@@ -95,7 +95,7 @@ BOOL swapGLBuffers(HDC hdc) {
     if (!ready()) return 0;
     unsigned long window = xWindowOf(hdc);
     if (!window) return fail(ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.");
-    glx::entryPoints().SwapBuffers(xDisplay(), window);
+    glx::entryPoints().SwapBuffers(glx::display(), window);
     return 1;
 }
 

@@ -64,54 +64,7 @@ public:
     // system would, and returns the procedure's result.
     win32::LRESULT send(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam);
 
-    win32::ATOM RegisterClassExA(const win32::WNDCLASSEXA* wc) override;
-    win32::BOOL UnregisterClassA(const char* name, win32::HINSTANCE instance) override;
-    win32::HMODULE GetModuleHandleA(const char* name) override;
-    win32::HCURSOR LoadCursorA(win32::HINSTANCE instance, std::uintptr_t id) override;
-    win32::HWND CreateWindowExA(win32::DWORD exStyle, const char* className, const char* title, win32::DWORD style,
-                                int x, int y, int width, int height, win32::HWND parent, win32::HMENU menu,
-                                win32::HINSTANCE instance, void* param) override;
-    win32::BOOL DestroyWindow(win32::HWND hwnd) override;
-    win32::LRESULT DefWindowProcA(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam,
-                                  win32::LPARAM lParam) override;
-    win32::LONG_PTR GetWindowLongA(win32::HWND hwnd, int index) override;
-    win32::LONG_PTR SetWindowLongA(win32::HWND hwnd, int index, win32::LONG_PTR value) override;
-    win32::BOOL AdjustWindowRectEx(win32::RECT* rect, win32::DWORD style, win32::BOOL menu,
-                                   win32::DWORD exStyle) override;
-    win32::BOOL SetWindowPos(win32::HWND hwnd, win32::HWND after, int x, int y, int cx, int cy,
-                             win32::UINT flags) override;
-    win32::BOOL ShowWindow(win32::HWND hwnd, int cmd) override;
-    win32::BOOL MoveWindow(win32::HWND hwnd, int x, int y, int width, int height, win32::BOOL repaint) override;
-    win32::BOOL SetWindowTextA(win32::HWND hwnd, const char* text) override;
-    win32::BOOL PeekMessageA(win32::MSG* msg, win32::HWND hwnd, win32::UINT min, win32::UINT max,
-                             win32::UINT remove) override;
-    win32::LRESULT DispatchMessageA(const win32::MSG* msg) override;
-    win32::BOOL PostMessageA(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) override;
-    win32::LONG ChangeDisplaySettingsA(win32::DEVMODEA* mode, win32::DWORD flags) override;
-    int ShowCursor(win32::BOOL show) override;
-    win32::HWND SetCapture(win32::HWND hwnd) override;
-    win32::BOOL ReleaseCapture() override;
-    win32::BOOL GetClientRect(win32::HWND hwnd, win32::RECT* rect) override;
-    win32::BOOL ClientToScreen(win32::HWND hwnd, win32::POINT* point) override;
-    win32::BOOL GetCursorPos(win32::POINT* point) override;
-    win32::BOOL SetCursorPos(int x, int y) override;
-    win32::DWORD GetLastError() override;
-    void SetLastError(win32::DWORD code) override;
-    win32::DWORD FormatMessageA(win32::DWORD flags, const void* source, win32::DWORD code, win32::DWORD language,
-                                char* buffer, win32::DWORD size, void* args) override;
-    win32::BOOL GetKeyboardState(win32::BYTE* state) override;
-    win32::UINT MapVirtualKeyA(win32::UINT code, win32::UINT mapType) override;
-    char* CharLowerA(char* text) override;
-    win32::HKL GetKeyboardLayout(win32::DWORD thread) override;
-    int ToUnicodeEx(win32::UINT vk, win32::UINT scanCode, const win32::BYTE* state, char16_t* buffer, int size,
-                    win32::UINT flags, win32::HKL layout) override;
-    win32::HDC GetDC(win32::HWND hwnd) override;
-    int ReleaseDC(win32::HWND hwnd, win32::HDC hdc) override;
-    int GetDeviceCaps(win32::HDC hdc, int index) override;
-    win32::BOOL SwapBuffers(win32::HDC hdc) override;
-    int ChoosePixelFormat(win32::HDC hdc, const win32::PIXELFORMATDESCRIPTOR* pfd) override;
-    win32::BOOL SetPixelFormat(win32::HDC hdc, int format, const win32::PIXELFORMATDESCRIPTOR* pfd) override;
-    int DescribePixelFormat(win32::HDC hdc, int format, win32::UINT size, win32::PIXELFORMATDESCRIPTOR* pfd) override;
+    ZQ_WIN32_SERVICES(ZQ_WIN32_DECLARE_OVERRIDE)
 
     // Names for handles in the log: "hwnd1", "hdc1", "screenDC", "null".
     std::string name(win32::HWND hwnd) const;

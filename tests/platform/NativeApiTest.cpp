@@ -5,6 +5,7 @@
 #include "platform/win32/Api.hpp"
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
+#include "tests/platform/KeyboardLayout.hpp"
 #include "tests/support/Xvfb.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +37,7 @@ LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class NativeApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
+        ZQ_REQUIRE_PRIVATE_XVFB();
         if (auto* d = xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d)) closeXDisplay();
         dpy = xDisplay();
         ASSERT_NE(dpy, nullptr);
@@ -57,6 +60,9 @@ protected:
         received.clear();
     }
     void TearDown() override {
+        if (layoutChanged) {
+            EXPECT_TRUE(zq::test::setKeyboardLayout("us"));
+        }
         if (hwnd) DestroyWindow(hwnd);
         UnregisterClassA("NativeApiTest", nullptr);
     }
@@ -84,6 +90,7 @@ protected:
 
     Display* dpy = nullptr;
     HWND hwnd = nullptr;
+    bool layoutChanged = false;
 };
 
 TEST_F(NativeApiTest, KeyMessagesCarryVirtualKeyScanCodeAndFlags) {
@@ -194,6 +201,58 @@ TEST_F(NativeApiTest, VirtualKeyMappingAndCharacters) {
         char16_t buffer[2] = {0xFFFF, 0xFFFF};
         int n = ToUnicodeEx(c.vk, MapVirtualKeyA(c.vk, MAPVK_VK_TO_VSC), state, buffer, 2, 0, GetKeyboardLayout(0));
         EXPECT_EQ(std::u16string(buffer, static_cast<std::size_t>(std::max(n, 0))), c.text) << c.vk;
+    }
+}
+
+TEST_F(NativeApiTest, CharacterKeysGetDistinctVirtualKeysThatFollowTheLayout) {
+    std::vector<unsigned> codes; // X key codes of the main block
+    for (auto [first, last] : {std::pair{2u, 13u}, {16u, 27u}, {30u, 41u}, {43u, 53u}, {86u, 86u}})
+        for (unsigned e = first; e <= last; ++e) codes.push_back(e + 8);
+    struct Spot {
+        unsigned evdev;
+        UINT vk;        // 0: any, but no letter or digit
+        UINT character; // MapVirtualKeyA(vk, MAPVK_VK_TO_CHAR)
+    };
+    struct Case {
+        const char* layout;
+        std::vector<Spot> spots;
+    };
+    const Case cases[] = {
+        {"us", {{21, 'Y', 'Y'}, {16, 'Q', 'Q'}, {2, '1', '1'}, {39, VK_OEM_1, ';'}}},
+        {"de", {{21, 'Z', 'Z'}, {44, 'Y', 'Y'}, {26, 0, 0xFC}, {12, 0, 0xDF}, {41, 0, 0x8000005E}}},
+        {"fr", {{16, 'A', 'A'}, {30, 'Q', 'Q'}, {2, '1', '&'}, {3, '2', 0xE9}, {39, 'M', 'M'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        layoutChanged = true;
+        ASSERT_TRUE(zq::test::setKeyboardLayout(c.layout));
+        pump();
+        received.clear();
+        for (unsigned code : codes) {
+            XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+        }
+        pump();
+        std::map<unsigned, UINT> vkOf;
+        std::size_t i = 0;
+        for (const MSG& m : received)
+            if (m.message == WM_KEYDOWN && i < codes.size()) vkOf[codes[i++]] = static_cast<UINT>(m.wParam);
+        ASSERT_EQ(vkOf.size(), codes.size());
+        std::set<UINT> distinct;
+        for (auto [code, vk] : vkOf) {
+            EXPECT_NE(vk, 0u) << "key " << code - 8;
+            EXPECT_TRUE(distinct.insert(vk).second) << "key " << code - 8 << " shares virtual key " << vk;
+        }
+        for (const Spot& s : c.spots) {
+            UINT vk = vkOf[s.evdev + 8];
+            if (s.vk) {
+                EXPECT_EQ(vk, s.vk) << "key " << s.evdev;
+            } else {
+                EXPECT_FALSE((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) << "key " << s.evdev;
+            }
+            EXPECT_EQ(MapVirtualKeyA(vk, MAPVK_VK_TO_CHAR), s.character) << "key " << s.evdev;
+            EXPECT_EQ(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC), s.evdev) << "key " << s.evdev;
+        }
     }
 }
 

@@ -19,7 +19,7 @@ namespace {
 class Wgl : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << "no private X server: " << zq::test::xvfbFailure();
+        ZQ_REQUIRE_PRIVATE_XVFB();
         zq::brenn::initBrenn();
         zq::brenn::initPlatformWin32();
         zq::brenn::loadOpenGL();

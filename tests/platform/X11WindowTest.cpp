@@ -5,6 +5,7 @@
 #include "platform/win32/Api.hpp"
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
+#include "tests/platform/KeyboardLayout.hpp"
 #include "tests/support/Xvfb.hpp"
 #include "zq/brenn/Brenn.hpp"
 #include "zq/brenn/backend/Native.hpp"
@@ -14,10 +15,14 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -32,7 +37,7 @@ using zq::input::MouseInput;
 class X11WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << zq::test::xvfbFailure();
+        ZQ_REQUIRE_PRIVATE_XVFB();
         // A connection opened before the private server started goes elsewhere.
         if (auto* d = win32::xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d))
             win32::closeXDisplay();
@@ -48,6 +53,37 @@ protected:
 
     void TearDown() override {
         if (window) window->destroy();
+        if (layoutChanged) {
+            EXPECT_TRUE(zq::test::setKeyboardLayout("us"));
+        }
+    }
+
+    // Switches the server's layout (back to "us" after the test) and lets
+    // the window see the change.
+    void useLayout(const char* layout) {
+        layoutChanged = true;
+        ASSERT_TRUE(zq::test::setKeyboardLayout(layout));
+        pumpFor(std::chrono::milliseconds(50));
+    }
+
+    // Presses and releases the keys (X key codes) with the modifiers held
+    // around them; returns the records of those keys, Down then Up.
+    std::vector<KeyboardInput> typeKeys(const std::vector<unsigned>& codes, const std::vector<unsigned>& held) {
+        keys.clear();
+        for (unsigned m : held) XTestFakeKeyEvent(dpy, m, True, CurrentTime);
+        for (unsigned c : codes) {
+            XTestFakeKeyEvent(dpy, c, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, c, False, CurrentTime);
+        }
+        for (unsigned m : held) XTestFakeKeyEvent(dpy, m, False, CurrentTime);
+        XSync(dpy, False);
+        const std::size_t total = 2 * (codes.size() + held.size());
+        pumpUntil([&] { return keys.size() >= total; });
+        pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(keys.size(), total);
+        if (keys.size() != total) return {};
+        return std::vector<KeyboardInput>(keys.begin() + static_cast<std::ptrdiff_t>(held.size()),
+                                          keys.end() - static_cast<std::ptrdiff_t>(held.size()));
     }
 
     // Opens an undecorated window at (100, 100) with the input writer as its hook.
@@ -60,8 +96,12 @@ protected:
         window->create();
         output = ::testing::internal::GetCapturedStdout();
         auto writer = std::make_shared<zq::input::writer::Win32InputWriter>(channel, false);
-        window->messageHook = [writer](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
-                                       win32::LRESULT& r) { return writer->onMessage(h, m, w, l, r); };
+        window->messageHook = [this, writer](win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l,
+                                             win32::LRESULT& r) {
+            bool keyDown = m == win32::WM_KEYDOWN || m == win32::WM_SYSKEYDOWN;
+            if (keyDown && (l & win32::KF_PREVIOUS_DOWN)) ++repeatedKeyMessages;
+            return writer->onMessage(h, m, w, l, r);
+        };
         xWindow = win32::xWindowOf(window->hdc);
         ASSERT_NE(xWindow, 0u);
         pumpUntil([&] {
@@ -69,8 +109,6 @@ protected:
             XGetWindowAttributes(dpy, xWindow, &a);
             return a.map_state == IsViewable;
         });
-        XSetInputFocus(dpy, xWindow, RevertToParent, CurrentTime);
-        XSync(dpy, False);
         pumpFor(std::chrono::milliseconds(50));
         keys.clear();
         mice.clear();
@@ -104,7 +142,16 @@ protected:
     std::shared_ptr<zq::input::InputChannel> channel;
     std::vector<KeyboardInput> keys;
     std::vector<MouseInput> mice;
+    bool layoutChanged = false;
+    int repeatedKeyMessages = 0; // raw auto-repeated key presses the window received
 };
+
+// X key codes of the evdev keymap: the evdev code plus 8.
+constexpr unsigned shiftKey = 50;
+constexpr unsigned leftCtrlKey = 37;
+constexpr unsigned leftAltKey = 64;
+constexpr unsigned altGrKey = 108; // right Alt: AltGr in the layouts that have one
+constexpr unsigned evdevKey(unsigned code) { return code + 8; }
 
 TEST_F(X11WindowTest, GLWindowClearsAndReadsBackPixels) {
     open(64, 48);
@@ -133,12 +180,31 @@ TEST_F(X11WindowTest, GLWindowClearsAndReadsBackPixels) {
     window->swapBuffers();
 }
 
+TEST_F(X11WindowTest, AShownWindowTakesTheKeyboardFocus) {
+    // As on a fresh server without a window manager: keys go to the window
+    // under the pointer, and the pointer is elsewhere.
+    XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XTestFakeMotionEvent(dpy, -1, 1000, 700, CurrentTime);
+    XSync(dpy, False);
+    open();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    EXPECT_EQ(focus, xWindow);
+    key(XK_a, true);
+    key(XK_a, false);
+    pumpUntil([&] { return keys.size() >= 2; });
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].unicode, U'a');
+}
+
 TEST_F(X11WindowTest, KeysArriveAsDownAndUpRecordsWithX11Symbols) {
     open();
     key(XK_Up, true);
-    // Held long enough for the server's auto-repeat to start.
-    pumpFor(std::chrono::milliseconds(800));
+    // Held until the server's auto-repeat has really sent repeated presses.
+    pumpUntil([&] { return repeatedKeyMessages >= 2; });
     key(XK_Up, false);
+    ASSERT_GE(repeatedKeyMessages, 2) << "the key did not auto-repeat";
     for (KeySym sym : {XK_Escape, XK_space}) {
         key(sym, true);
         key(sym, false);
@@ -169,11 +235,12 @@ TEST_F(X11WindowTest, HeldKeyGivesOneDownAndOneUpAlsoWhenRepeatsComeAsPairs) {
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy, False, &supported); // repeats as release/press pairs
     key(XK_Up, true);
-    pumpFor(std::chrono::milliseconds(800));
+    pumpUntil([&] { return repeatedKeyMessages >= 2; });
     key(XK_Up, false);
     pumpUntil([&] { return keys.size() >= 2; });
     pumpFor(std::chrono::milliseconds(50));
     XkbSetDetectableAutoRepeat(dpy, True, &supported);
+    ASSERT_GE(repeatedKeyMessages, 2) << "the key did not auto-repeat";
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].type, KeyboardInput::Type::Down);
     EXPECT_EQ(keys[1].type, KeyboardInput::Type::Up);
@@ -210,6 +277,138 @@ TEST_F(X11WindowTest, ShiftedLetterKeepsItsSymbolAndGivesTheCapital) {
     EXPECT_EQ(keys[1].unicode, U'A');
     EXPECT_EQ(keys[1].modifiers & KeyboardInput::Modifiers::LShift, KeyboardInput::Modifiers::LShift);
     EXPECT_EQ(keys[3].type, KeyboardInput::Type::Up);
+}
+
+TEST_F(X11WindowTest, CapsLockRecordsFollowTheToggleAsItFlipsOnThePress) {
+    open();
+    for (KeySym sym : {XK_Caps_Lock, XK_a, XK_Caps_Lock, XK_a}) {
+        key(sym, true);
+        key(sym, false);
+    }
+    pumpUntil([&] { return keys.size() >= 8; });
+    struct Expected {
+        std::uint32_t sym;
+        KeyboardInput::Type type;
+        bool capsOn;
+        char32_t unicode;
+    };
+    using T = KeyboardInput::Type;
+    const std::uint32_t caps = 0xFFFFFF; // no symbol of its own
+    const Expected expected[] = {
+        {caps, T::Down, true, 0xFFFF}, {caps, T::Up, true, 0xFFFF},    {0x61, T::Down, true, U'A'},
+        {0x61, T::Up, true, U'A'},     {caps, T::Down, false, 0xFFFF}, {caps, T::Up, false, 0xFFFF},
+        {0x61, T::Down, false, U'a'},  {0x61, T::Up, false, U'a'},
+    };
+    ASSERT_EQ(keys.size(), std::size(expected));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(static_cast<std::uint32_t>(keys[i].keySym), expected[i].sym) << i;
+        EXPECT_EQ(keys[i].type, expected[i].type) << i;
+        EXPECT_EQ((keys[i].modifiers & KeyboardInput::Modifiers::CapsLock) != 0, expected[i].capsOn) << i;
+        EXPECT_EQ(keys[i].unicode, expected[i].unicode) << i;
+    }
+}
+
+TEST_F(X11WindowTest, KeysTypeTheCharactersOfTheActiveLayoutAtEveryLevel) {
+    open();
+    enum Level { Plain, Shift, AltGr, ShiftAltGr, CtrlAlt }; // Ctrl+Alt stands for AltGr, as on Windows
+    struct Case {
+        const char* layout;
+        unsigned evdev;
+        Level level;
+        char32_t unicode;
+        std::uint32_t keySym;
+    };
+    const std::uint32_t none = 0xFFFFFF;
+    // clang-format off
+    const Case cases[] = {
+        {"us", 3, Shift, U'@', '2'},        {"us", 26, Plain, U'[', '['},      {"us", 26, Shift, U'{', '['},
+        {"us", 30, Plain, U'a', 'a'},       {"us", 30, AltGr, U'a', 'a'},
+        {"de", 16, AltGr, U'@', 'q'},       {"de", 18, AltGr, U'€', 'e'},       {"de", 8, AltGr, U'{', '7'},
+        {"de", 9, AltGr, U'[', '8'},        {"de", 26, Plain, U'ü', none},      {"de", 26, Shift, U'Ü', none},
+        {"de", 21, Plain, U'z', 'z'},       {"de", 44, Plain, U'y', 'y'},       {"de", 12, Plain, U'ß', none},
+        {"de", 12, AltGr, U'\\', none},    {"de", 16, ShiftAltGr, U'Ω', 'q'},  {"de", 50, AltGr, U'µ', 'm'},
+        {"fr", 2, Plain, U'&', '&'},        {"fr", 2, Shift, U'1', '&'},        {"fr", 3, Plain, U'é', none},
+        {"fr", 11, Plain, U'à', none},      {"fr", 11, AltGr, U'@', none},      {"fr", 5, AltGr, U'{', '\''},
+        {"fr", 6, AltGr, U'[', '('},        {"fr", 16, Plain, U'a', 'a'},       {"fr", 18, AltGr, U'€', 'e'},
+        {"fr", 39, Plain, U'm', 'm'},
+        // Dead keys type nothing themselves; their symbol is the character they show.
+        {"de", 41, Plain, 0xFFFF, '^'},     {"fr", 26, Plain, 0xFFFF, '^'},
+        {"de", 16, CtrlAlt, U'@', 'q'},     {"fr", 18, CtrlAlt, U'€', 'e'},
+    };
+    // clang-format on
+    std::string current;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " key " + std::to_string(c.evdev) + " level " + std::to_string(c.level));
+        if (current != c.layout) useLayout(c.layout);
+        current = c.layout;
+        std::vector<unsigned> held;
+        if (c.level == Shift || c.level == ShiftAltGr) held.push_back(shiftKey);
+        if (c.level == AltGr || c.level == ShiftAltGr) held.push_back(altGrKey);
+        if (c.level == CtrlAlt) {
+            held.push_back(leftCtrlKey);
+            held.push_back(leftAltKey);
+        }
+        std::vector<KeyboardInput> typed = typeKeys({evdevKey(c.evdev)}, held);
+        ASSERT_EQ(typed.size(), 2u);
+        for (const KeyboardInput& k : typed) {
+            EXPECT_EQ(static_cast<std::uint32_t>(k.unicode), static_cast<std::uint32_t>(c.unicode));
+            EXPECT_EQ(static_cast<std::uint32_t>(k.keySym), c.keySym);
+        }
+    }
+}
+
+// Every character key of each layout, at each of the four levels, gives
+// the character the server's own keymap gives for that key and level.
+TEST_F(X11WindowTest, EveryCharacterKeyOfEachLayoutTypesWhatTheKeymapSays) {
+    open();
+    std::vector<unsigned> codes;
+    for (auto [first, last] : {std::pair{2u, 13u}, {16u, 27u}, {30u, 41u}, {43u, 53u}, {86u, 86u}})
+        for (unsigned e = first; e <= last; ++e) codes.push_back(evdevKey(e));
+    const std::size_t characterKeys = codes.size(); // the rest have symbols of their own
+    // Escape, Backspace, Tab, Enter, space and the keypad.
+    for (auto [first, last] :
+         {std::pair{1u, 1u}, {14u, 15u}, {28u, 28u}, {55u, 55u}, {57u, 57u}, {71u, 83u}, {96u, 96u}, {98u, 98u}})
+        for (unsigned e = first; e <= last; ++e) codes.push_back(evdevKey(e));
+    for (const char* layout : {"us", "de", "fr"}) {
+        useLayout(layout);
+        // A connection of its own reads the new keymap afresh.
+        Display* reference = XOpenDisplay(zq::test::privateXvfbDisplay().c_str());
+        ASSERT_NE(reference, nullptr);
+        int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        ASSERT_TRUE(XkbQueryExtension(reference, &opcode, &event, &error, &major, &minor));
+        unsigned level3 = XkbKeysymToModifiers(reference, XK_ISO_Level3_Shift);
+        unsigned altGrMods = level3 ? level3 : Mod1Mask; // without AltGr the key is Alt
+        auto expectedChar = [&](unsigned code, unsigned mods) -> std::uint32_t {
+            unsigned consumed = 0;
+            KeySym sym = NoSymbol;
+            XkbLookupKeySym(reference, static_cast<KeyCode>(code), mods, &consumed, &sym);
+            std::uint32_t c = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym));
+            return c ? c : 0xFFFF;
+        };
+        const std::pair<std::vector<unsigned>, unsigned> levels[] = {
+            {{}, 0}, {{shiftKey}, ShiftMask}, {{altGrKey}, altGrMods}, {{shiftKey, altGrKey}, ShiftMask | altGrMods}};
+        for (const auto& [held, mods] : levels) {
+            std::vector<KeyboardInput> typed = typeKeys(codes, held);
+            ASSERT_EQ(typed.size(), 2 * codes.size()) << layout;
+            for (std::size_t i = 0; i < codes.size(); ++i) {
+                std::uint32_t expected = expectedChar(codes[i], mods);
+                KeySym base = XkbKeycodeToKeysym(reference, static_cast<KeyCode>(codes[i]), 0, 0);
+                std::uint32_t baseChar = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(base));
+                if (baseChar >= 'A' && baseChar <= 'Z') baseChar += 0x20;
+                for (const KeyboardInput& k : {typed[2 * i], typed[2 * i + 1]}) {
+                    EXPECT_EQ(static_cast<std::uint32_t>(k.unicode), expected)
+                        << layout << " key " << codes[i] - 8 << " mods " << mods;
+                    // Dead keys show their spacing character.
+                    if (i < characterKeys && (base < 0xFE50 || base > 0xFE93)) {
+                        EXPECT_EQ(static_cast<std::uint32_t>(k.keySym),
+                                  baseChar >= 0x20 && baseChar <= 0x7F ? baseChar : 0xFFFFFFu)
+                            << layout << " key " << codes[i] - 8;
+                    }
+                }
+            }
+        }
+        XCloseDisplay(reference);
+    }
 }
 
 TEST_F(X11WindowTest, PointerMovesButtonsAndWheelArriveAsRecords) {
@@ -289,6 +488,25 @@ TEST_F(X11WindowTest, ResizesReachTheResizeHandler) {
     window->setResizeHandler(nullptr);
 }
 
+TEST_F(X11WindowTest, OwnResizesReportEachNewSizeOnceAndNeverGoBack) {
+    open(200, 150);
+    std::vector<std::pair<int, int>> sizes;
+    window->setResizeHandler([&](int w, int h) { sizes.emplace_back(w, h); });
+    window->setWidth(320);
+    window->setHeight(240);
+    // The server's echoes of both changes arrive now; none may count as new.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        pumpFor(std::chrono::milliseconds(5));
+        ASSERT_EQ((std::pair{window->clientWidth, window->clientHeight}), (std::pair{320, 240}));
+    }
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{320, 150}, {320, 240}}));
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, xWindow, &a);
+    EXPECT_EQ((std::pair{a.width, a.height}), (std::pair{320, 240}));
+    window->setResizeHandler(nullptr);
+}
+
 TEST_F(X11WindowTest, TitlePositionAndCursorReachTheServer) {
     open();
     window->setTitle("Vexmoor arena");
@@ -328,6 +546,58 @@ TEST_F(X11WindowTest, TitlePositionAndCursorReachTheServer) {
     EXPECT_FALSE(cursorIsBlank());
 }
 
+TEST_F(X11WindowTest, WindowCarriesTheClassInputHintAndTitleADesktopReads) {
+    open();
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(dpy, xWindow, &hint));
+    EXPECT_STREQ(hint.res_name, program_invocation_short_name);
+    std::string className = program_invocation_short_name;
+    className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+    EXPECT_EQ(std::string(hint.res_class), className);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    XWMHints* hints = XGetWMHints(dpy, xWindow);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & InputHint);
+    EXPECT_TRUE(hints->input);
+    XFree(hints);
+
+    struct Case {
+        const char* title;
+        const char* legacyType; // what WM_NAME is encoded as (UTF-8 where compound text has no en dash)
+    };
+    for (const Case& c : {Case{"Vexmoor arena", "STRING"}, Case{"Zürich", "STRING"},
+                          Case{"Ζυγός 東京", "COMPOUND_TEXT"}, Case{"Arena – 東京", "UTF8_STRING"}}) {
+        SCOPED_TRACE(c.title);
+        window->setTitle(c.title);
+        XSync(dpy, False);
+        XTextProperty legacy{};
+        ASSERT_TRUE(XGetWMName(dpy, xWindow, &legacy));
+        char* type = XGetAtomName(dpy, legacy.encoding);
+        EXPECT_STREQ(type, c.legacyType);
+        XFree(type);
+        char** list = nullptr;
+        int count = 0;
+        ASSERT_EQ(Xutf8TextPropertyToTextList(dpy, &legacy, &list, &count), Success);
+        ASSERT_EQ(count, 1);
+        EXPECT_STREQ(list[0], c.title);
+        XFreeStringList(list);
+        XFree(legacy.value);
+
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(dpy, xWindow, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False, AnyPropertyType,
+                           &actual, &format, &items, &left, &data);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(actual, XInternAtom(dpy, "UTF8_STRING", False));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data), items), c.title);
+        XFree(data);
+    }
+}
+
 TEST_F(X11WindowTest, CloseRequestFromTheServerDestroysTheWindow) {
     open();
     int closes = 0;
@@ -343,6 +613,28 @@ TEST_F(X11WindowTest, CloseRequestFromTheServerDestroysTheWindow) {
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(window->created());
     EXPECT_EQ(window->hwnd, nullptr);
+}
+
+TEST_F(X11WindowTest, WindowDestroyedByAnotherClientEndsLikeAClose) {
+    open();
+    int closes = 0;
+    window->closeHandler = [&] { ++closes; };
+    win32::SetLastError(0);
+    Display* other = XOpenDisplay(zq::test::privateXvfbDisplay().c_str());
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, xWindow); // as `xdotool windowclose` does
+    XSync(other, False);
+    XCloseDisplay(other);
+    pumpUntil([&] { return closes > 0; });
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(window->created());
+    EXPECT_EQ(window->hwnd, nullptr);
+    EXPECT_EQ(window->hdc, nullptr);
+    EXPECT_EQ(window->hglrc, nullptr);
+    window->swapBuffers(); // nothing left to draw into
+    pumpFor(std::chrono::milliseconds(20));
+    XSync(dpy, False);
+    EXPECT_LT(win32::GetLastError(), win32::ERROR_X_PROTOCOL) << "no request went to the vanished window";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // read-back through the window's GL value.
 
 #include "platform/win32/Api.hpp"
+#include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
 #include "platform/win32/PixelFormat.hpp"
 #include "tests/support/Thrown.hpp"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace zq::brenn {
@@ -27,7 +31,7 @@ using backend::native::GLWindow;
 class WindowGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!zq::test::startPrivateXvfb()) GTEST_SKIP() << "no private X server: " << zq::test::xvfbFailure();
+        ZQ_REQUIRE_PRIVATE_XVFB();
         initBrenn();
         initPlatformWin32();
         window.setTitle("WindowGL");
@@ -111,6 +115,42 @@ TEST_F(WindowGL, DestroyReleasesTheContextAndCreateMakesANewOne) {
     gl.ClearColor(0, 1, 0, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(backPixel(1, 1), (std::array<GLubyte, 4>{0, 255, 0, 255}));
+}
+
+} // namespace
+} // namespace zq::brenn
+
+namespace zq::brenn {
+namespace {
+
+// GLX hooks itself into the X connection it is used on (error and
+// close-display handlers inside the OpenGL library). Unloading the library
+// while that connection is open must not leave them pointing into unmapped
+// memory. Runs in a fresh process of its own, so the library is really
+// released there.
+TEST(OpenGLUnloading, WhileAConnectionThatUsedGLXIsOpenKeepsItsHooksCallable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ZQ_REQUIRE_PRIVATE_XVFB();
+    EXPECT_EXIT(
+        {
+            initBrenn();
+            initPlatformWin32();
+            {
+                GLWindow window;
+                window.setWidth(32).setHeight(32).create();
+                window.destroy();
+            }
+            detail::resetOpenGLLoading();
+            EXPECT_TRUE(openGLLibraryPath().empty());
+            _XDisplay* display = win32::xDisplay();
+            XDestroyWindow(display, 0x7FFFFF); // an X error passes through every extension's hook
+            XSync(display, False);
+            win32::closeXDisplay(); // so does closing the connection
+            // Without exit handlers: leak checks would only list what the
+            // now unloaded library kept.
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -9,8 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <sstream>
 
 namespace zq::brenn::backend::native {
@@ -316,10 +314,6 @@ TEST_F(GLWindowTest, AFailedFormatQueryReleasesContextDeviceContextAndWindow) {
 
 TEST_F(GLWindowTest, CreateAfterAFailedLoadLoadsTheLibrariesFirst) {
     const std::vector<std::string> names = glLibraryNames;
-    // Earlier tests used GLX on a live display, which keeps hooks into the
-    // OpenGL library: it must stay mapped while the loader lets it go.
-    static void* const pinned = dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE);
-    ASSERT_NE(pinned, nullptr);
     zq::brenn::detail::resetOpenGLLoading();
     // The fakes fill the WGL table again, so it counts as complete.
     zq::brenn::wglCreateContext = &fakeCreateContext;
