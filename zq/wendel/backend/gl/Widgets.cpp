@@ -1,5 +1,6 @@
 #include "zq/wendel/backend/gl/Widgets.hpp"
 
+#include <climits>
 #include <cmath>
 
 #include "zq/brenn/GLConsts.hpp"
@@ -173,7 +174,9 @@ void TopLevelWindow::setDragHandle(std::shared_ptr<WindowFrame> frame) {
 EventHandling TopLevelWindow::handleDragMove(MouseMoveEvent& event) {
     const vec2i pointer = truncated(event.globalPos);
     if (!dragging_) {
-        dragOffset_ = glWindow_->position() - pointer;
+        // INT_MIN: the system has not placed the window yet.
+        const vec2i position = glWindow_->position();
+        if (position.x != INT_MIN && position.y != INT_MIN) dragOffset_ = position - pointer;
         return EventHandling::Continue;
     }
     if (!event.firstPass) return EventHandling::Continue;
