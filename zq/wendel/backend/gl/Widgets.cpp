@@ -1,7 +1,6 @@
 #include "zq/wendel/backend/gl/Widgets.hpp"
 
 #include <climits>
-#include <cmath>
 
 #include "zq/brenn/GLConsts.hpp"
 #include "zq/wendel/Layout.hpp"
