@@ -84,9 +84,21 @@ void GuiContext::rebuildTree() { root_ = buildWidgetTree(*config_); }
 GuiContext& GuiContext::begin(std::shared_ptr<Config> newConfig) {
     inputChannel()->dispatchAll();
     if (!newConfig) throwWendelException("GuiContext.begin needs a loaded config, not {}", nullptr);
-    if (newConfig != config_) {
+    // A frame that ended in an exception may have left containers open: they
+    // must not receive this frame's widgets (after a rebuild they are gone).
+    containerStack_.clear();
+    if (newConfig != config_ || !root_) {
         config_ = std::move(newConfig);
-        rebuildTree();
+        try {
+            rebuildTree();
+        } catch (...) {
+            // Without a tree, the next begin builds again instead of
+            // resetting nothing.
+            config_.reset();
+            root_.reset();
+            current_ = nullptr;
+            throw;
+        }
     } else {
         root_->resetFrame();
     }

@@ -2,6 +2,7 @@
 // A renderer without GL for tests: it records every back-end call as a line
 // of text and keeps the last colour, style and offset-applied rectangles.
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,16 @@ public:
         if (!icons) throw std::logic_error("RecordingRenderer has no icon cache");
         return *icons;
     }
+
+    void pushClip() override {
+        record("pushClip");
+        GuiRenderer::pushClip();
+    }
+    void popClip() override {
+        record("popClip");
+        GuiRenderer::popClip();
+    }
+    int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 
     const std::vector<Rect>& savedClips() const { return clipStack_; }
 

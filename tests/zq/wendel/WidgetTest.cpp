@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/Thrown.hpp"
+#include "tests/zq/wendel/GuiTestSupport.hpp"
 #include "tests/zq/wendel/RecordingRenderer.hpp"
 #include "tests/zq/wendel/TestWidgets.hpp"
 #include "zq/wendel/Config.hpp"
 #include "zq/wendel/Context.hpp"
 #include "zq/wendel/Layout.hpp"
-#include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/Style.hpp"
 #include "zq/wendel/WendelException.hpp"
 
@@ -148,12 +148,14 @@ TEST(WidgetTest, RenderDrawsVisibleWidgetsInOrderAndBalancesTheClip) {
         bool childVisible;
         bool childDrawsFirst;
         std::vector<std::string> drawOrder;
+        int clipsPushed;
     };
     const Case cases[] = {
-        {"parent before children", true, true, {"root", "child", "grandchild"}},
+        {"parent before children", true, true, {"root", "child", "grandchild"}, 3},
         // A widget that draws after its children is drawn on its second pass.
-        {"child after its children", true, false, {"root", "grandchild", "child"}},
-        {"invisible child hides its subtree", false, true, {"root"}},
+        {"child after its children", true, false, {"root", "grandchild", "child"}, 3},
+        // Nothing of an invisible subtree is drawn, and it pushes no clip.
+        {"invisible child hides its subtree", false, true, {"root"}, 1},
     };
     for (const auto& c : cases) {
         TestContainer root;
@@ -174,6 +176,8 @@ TEST(WidgetTest, RenderDrawsVisibleWidgetsInOrderAndBalancesTheClip) {
         std::vector<std::string> order;
         for (const IWidget* w : r.drawnWidgets) order.push_back(names[w]);
         EXPECT_EQ(order, c.drawOrder) << c.name;
+        EXPECT_EQ(r.count("pushClip"), c.clipsPushed) << c.name;
+        EXPECT_EQ(r.count("popClip"), c.clipsPushed) << c.name;
         EXPECT_TRUE(r.savedClips().empty()) << c.name;
         EXPECT_TRUE(r.getClip().isNone()) << c.name;
     }
@@ -196,8 +200,8 @@ TEST(WidgetTest, DrawingSetsStyleOffsetAndDrawsTheShape) {
     EXPECT_EQ(r.shapes[0].rect.min.y, 7.0f);
     EXPECT_EQ(r.shapes[0].rect.max.x, 25.0f);
     EXPECT_EQ(r.shapes[0].rect.max.y, 17.0f);
-    const std::vector<std::string> sequence(r.calls.begin(), r.calls.begin() + 3);
-    EXPECT_EQ(sequence, (std::vector<std::string>{"setStyle", "drawWidget", "resetState"}));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"pushClip", "setStyle", "drawWidget", "resetState", "drawShape",
+                                                 "rect", "popClip"}));
 }
 
 TEST(WidgetTest, CulledAndClippedWidgetsAreNotDrawn) {
@@ -221,6 +225,13 @@ TEST(WidgetTest, CulledAndClippedWidgetsAreNotDrawn) {
     root.handleEventInTree(event);
     EXPECT_EQ(r.drawnWidgets, (std::vector<IWidget*>{&root, inside.get()}));
     EXPECT_TRUE(r.getClip().isNone());
+}
+
+TEST(WidgetTest, RenderEventWithoutRendererIsRefused) {
+    Widget w;
+    RenderEvent event;
+    EXPECT_EQ(zq::test::thrownMessage([&] { w.handleEventInTree(event); }),
+              "A RenderEvent reached a zq.wendel.Widget.Widget without a renderer");
 }
 
 TEST(WidgetTest, CalcOffsetsAddsUpParentOffsets) {
@@ -467,14 +478,14 @@ TEST_F(ApplyConfigTest, LayoutWithBlockIsConfigured) {
 namespace zq::wendel {
 namespace {
 
-TEST(LeafChildrenTest, ConfigGivingChildrenToALeafIsAnError) {
-    initWendel();
-    resetGui();
+// A fresh context and widget factory with "Dummy" registered.
+class LeafChildrenTest : public test::GuiTest {};
+
+TEST_F(LeafChildrenTest, ConfigGivingChildrenToALeafIsAnError) {
     gui().begin(parseConfig("new Dummy d { new Dummy e; }", "leaf.cfg"));
     const std::string message = zq::test::thrownMessage([] { gui().end(); });
     EXPECT_NE(message.find("has no child list"), std::string::npos) << message;
     EXPECT_NE(message.find("Dummy"), std::string::npos) << message;
-    resetGui();
 }
 
 } // namespace
