@@ -300,9 +300,11 @@ IWidget& GuiContext::useNode(WidgetTree& node, std::type_index cls, bool named) 
     return *widget;
 }
 
-void GuiContext::throwWrongClass(const IWidget& widget, std::string_view name, const char* wanted) {
+void GuiContext::throwWrongClass(const IWidget& widget, std::string_view name, std::type_index wanted) {
+    // The class asked for by its type name when it has one.
+    std::string wantedName = isRegisteredClass(wanted) ? registeredTypeName(wanted) : std::string(wanted.name());
     throwWendelException("The widget '{}' is a {}, not the class asked for ({})", name, widgetClassName(widget),
-                         wanted);
+                         wantedName);
 }
 
 GuiContext::Located GuiContext::locateProperty(std::string_view path, const PropertyType& type, bool forWriting) {
