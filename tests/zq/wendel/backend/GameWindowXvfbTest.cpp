@@ -1,11 +1,13 @@
 // The game's GUI description in a real window on a private X server: the
 // window opens at the configured size, its picture shows the frame's
 // colours and the title text, and an XTest click on the frame's close
-// button is read as "frame.closeClicked".
+// button, and a window manager's close request, are read as
+// "frame.closeClicked".
 
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
 #include "tests/support/Xvfb.hpp"
+#include "tests/zq/wendel/widgets/GuiFixture.hpp"
 #include "zq/wendel/Config.hpp"
 #include "zq/wendel/Context.hpp"
 #include "zq/wendel/Wendel.hpp"
@@ -42,7 +44,7 @@ protected:
         ASSERT_NE(dpy, nullptr);
         resetGui();
         resetWindowFactory();
-        initWendel();
+        test::initWendelForTest();
         std::ifstream in(ZQ_SOURCE_DIR "/data/gui.cfg", std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
@@ -170,6 +172,33 @@ TEST_F(GameWindow, ClickOnTheCloseButtonSetsCloseClicked) {
     bool closeClicked = false;
     framesUntil([&] { return closeClicked = gameFrame(); });
     EXPECT_TRUE(closeClicked);
+}
+
+TEST_F(GameWindow, WindowManagerCloseIsReadAsCloseClickedAndKeepsTheWindow) {
+    gameFrame();
+    framesUntil([&] {
+        gameFrame();
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(dpy, xWindow(), &attributes);
+        return attributes.map_state == IsViewable;
+    });
+    // What a window manager sends for its close box or Alt+F4.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = xWindow();
+    close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, xWindow(), False, NoEventMask, &close);
+    XSync(dpy, False);
+    bool closeClicked = false;
+    framesUntil([&] { return closeClicked = gameFrame(); });
+    EXPECT_TRUE(closeClicked);
+    // The window and its context live on: further frames draw without error.
+    EXPECT_TRUE(main().window().created());
+    EXPECT_TRUE(main().closeRequested());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(gameFrame());
 }
 
 } // namespace

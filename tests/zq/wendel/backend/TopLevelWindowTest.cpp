@@ -74,12 +74,32 @@ TEST_F(TopLevelWindows, OpensAt80By60ThenTakesTheLayoutSizeOnce) {
     EXPECT_EQ(count(traces, "setupGL\r\n"), 1) << traces;
     EXPECT_EQ(count(traces, "Width changed\r\n"), 1) << traces;
     EXPECT_EQ(count(traces, "Height changed\r\n"), 1) << traces;
+    // The window's resize reports are only traced.
+    EXPECT_EQ(count(traces, "reshape [640 60]\r\n"), 1) << traces;
+    EXPECT_EQ(count(traces, "reshape [640 480]\r\n"), 1) << traces;
 
     ::testing::internal::CaptureStderr();
     frame();
     traces = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(count(traces, "changed"), 0) << traces;
     EXPECT_EQ(windows.size(), 1u);
+}
+
+TEST_F(TopLevelWindows, ViewportFromAnImmediateCallFillsItsConfigSlot) {
+    // As the game does: a retained set-up frame asks for the viewport of the
+    // slot "glview"; later frames do not ask and it stays in place.
+    useConfig("new TopLevelWindow main { size = 100 80; glview; }");
+    gui().begin(config);
+    gui().retained();
+    gui().push("main");
+    GLViewport& view = GLViewport::get("glview");
+    gui().pop();
+    gui().immediate();
+    gui().end();
+    for (int i = 0; i < 2; ++i) frame();
+    EXPECT_EQ(&widget<GLViewport>("main.glview"), &view);
+    EXPECT_EQ(view.parent(), &widget<TopLevelWindow>("main"));
+    EXPECT_EQ(view.overrideSizeForFrame(), vec2(100, 80));
 }
 
 TEST_F(TopLevelWindows, PropertiesReachTheWindow) {

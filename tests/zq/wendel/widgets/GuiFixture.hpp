@@ -20,6 +20,16 @@
 
 namespace zq::wendel::test {
 
+// initWendel(), and back what tests of the factory and layout modules,
+// which empty their tables, may have taken away.
+inline void initWendelForTest() {
+    initWendel();
+    if (layoutFactories().empty()) registerLayouts();
+    if (!isWidgetType("Dummy")) registerWidget<Dummy>("Dummy");
+    widgets::initWidgets();
+    backend::gl::initGLWidgets();
+}
+
 class GuiFixture : public ::testing::Test {
 protected:
     using MouseInput = zq::input::MouseInput;
@@ -27,13 +37,7 @@ protected:
 
     void SetUp() override {
         resetGui();
-        initWendel();
-        // Tests of the factory and layout modules empty their tables; what
-        // this fixture's tests create by name comes back.
-        if (layoutFactories().empty()) registerLayouts();
-        if (!isWidgetType("Dummy")) registerWidget<Dummy>("Dummy");
-        widgets::initWidgets();
-        backend::gl::initGLWidgets();
+        initWendelForTest();
     }
     void TearDown() override { resetGui(); }
 

@@ -1,6 +1,6 @@
 #include "zq/wendel/backend/gl/Widgets.hpp"
 
-#include <cmath>
+#include <climits>
 
 #include "zq/brenn/GLConsts.hpp"
 #include "zq/wendel/Layout.hpp"
@@ -156,15 +156,26 @@ EventHandling TopLevelWindow::handleRender(RenderEvent& event) {
 
 void TopLevelWindow::setDragHandle(std::shared_ptr<WindowFrame> frame) {
     dragFrame_ = std::move(frame);
+    // The handle may outlive this window; it then drags nothing.
     Widget& handle = dragFrame_->handle();
-    handle.addHandler<MouseButtonEvent>([this](MouseButtonEvent& e) { return handleDragPress(e); });
-    handle.addHandler<MouseMoveEvent>([this](MouseMoveEvent& e) { return handleDragMove(e); });
+    std::weak_ptr<IWidget> self = weak_from_this();
+    const auto window = [self] { return std::dynamic_pointer_cast<TopLevelWindow>(self.lock()); };
+    handle.addHandler<MouseButtonEvent>([window](MouseButtonEvent& e) {
+        auto w = window();
+        return w ? w->handleDragPress(e) : EventHandling::Continue;
+    });
+    handle.addHandler<MouseMoveEvent>([window](MouseMoveEvent& e) {
+        auto w = window();
+        return w ? w->handleDragMove(e) : EventHandling::Continue;
+    });
 }
 
 EventHandling TopLevelWindow::handleDragMove(MouseMoveEvent& event) {
     const vec2i pointer = truncated(event.globalPos);
     if (!dragging_) {
-        dragOffset_ = glWindow_->position() - pointer;
+        // INT_MIN: the system has not placed the window yet.
+        const vec2i position = glWindow_->position();
+        if (position.x != INT_MIN && position.y != INT_MIN) dragOffset_ = position - pointer;
         return EventHandling::Continue;
     }
     if (!event.firstPass) return EventHandling::Continue;
