@@ -276,7 +276,7 @@ EventHandling GLViewport::handleRender(RenderEvent& event) {
     return EventHandling::Continue;
 }
 
-GLViewport& GLViewport::get(std::string_view name, GuiId index, const std::source_location& where) {
+GLViewport& GLViewport::get(std::string_view name, GuiId index, const CallSite& where) {
     return gui().widget<GLViewport>(name, index, where);
 }
 
