@@ -2,7 +2,8 @@
 // Font faces from any bytes: a face that FreeType opens is measured and its
 // glyphs are rasterised in every render mode and LCD filter, at the
 // smallest size and a common one; a face it refuses raises WendelException.
-// Never a crash, a hang or an overrun of a glyph bitmap.
+// Never a crash, a hang or an overrun of a glyph bitmap; glyphs larger than
+// a texture page are measured without pixels.
 
 #include "zq/wendel/Font.hpp"
 #include "zq/wendel/WendelException.hpp"
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 font.textWidth(text);
                 for (std::size_t i = 0; i < font.glyphCount(); ++i) {
                     const Glyph& g = font.glyph(static_cast<int>(i));
-                    if (g.bitmap.size() != static_cast<std::size_t>(g.width) * g.height * 4) __builtin_trap();
+                    const std::size_t pixels = static_cast<std::size_t>(g.width) * g.height * 4;
+                    if (!g.bitmap.empty() && g.bitmap.size() != pixels) __builtin_trap();
                 }
             } catch (const WendelException&) {
                 return 0;

@@ -12,6 +12,7 @@
 #include FT_LCD_FILTER_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -119,6 +120,11 @@ FontMngr& mngr() {
 const FreeTypeApi& api() { return mngr().api; }
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+// A glyph wider or taller than a texture page of the icon cache can never be
+// drawn (its upload raises the page error), so it is measured but not
+// rasterised: a face or size from outside cannot make it cost gigabytes.
+constexpr int maxGlyphSide = 512;
 
 // Row y of a FreeType bitmap, top row first, whatever the sign of its pitch.
 const std::uint8_t* bitmapRow(const FT_Bitmap& bitmap, int y) {
@@ -256,6 +262,7 @@ InkBounds inkBounds(const std::uint8_t* rgba, int width, int height) {
 
 void trimGlyph(Glyph& glyph) {
     if (glyph.width <= 0 || glyph.height <= 0) return;
+    if (glyph.bitmap.size() != static_cast<std::size_t>(glyph.width) * glyph.height * 4) return; // not rasterised
     const InkBounds b = inkBounds(glyph.bitmap.data(), glyph.width, glyph.height);
     const int w = b.x1 + 1 - b.x0;
     const int h = b.y1 + 1 - b.y0;
@@ -464,7 +471,7 @@ int Font::loadGlyph(char32_t, unsigned glyphIndex) {
         glyph.width = glyph.height = size();
         glyph.top = size();
         glyph.advanceX = size();
-        glyph.bitmap = placeholderBitmap(size());
+        if (size() <= maxGlyphSide) glyph.bitmap = placeholderBitmap(size());
     } else {
         if (api().loadGlyph(face_, glyphIndex, loadTarget(freeTypeRenderMode())) != 0) return -1;
         {
@@ -483,6 +490,14 @@ void Font::renderGlyphBitmap(Glyph& glyph, unsigned glyphIndex) {
     glyph.bitmap.clear();
     FT_GlyphSlot slot = face_->glyph;
     glyph.advanceX = static_cast<int>(slot->advance.x >> 6);
+    const FT_Glyph_Metrics& metrics = slot->metrics;
+    if ((metrics.width >> 6) > maxGlyphSide || (metrics.height >> 6) > maxGlyphSide) {
+        glyph.width = static_cast<int>(std::min<FT_Pos>((metrics.width + 63) >> 6, INT_MAX));
+        glyph.height = static_cast<int>(std::min<FT_Pos>((metrics.height + 63) >> 6, INT_MAX));
+        glyph.left = static_cast<int>(metrics.horiBearingX >> 6);
+        glyph.top = static_cast<int>(metrics.horiBearingY >> 6);
+        return;
+    }
     if (api().renderGlyph(slot, static_cast<FT_Render_Mode>(freeTypeRenderMode())) != 0) {
         glyph.width = glyph.height = 0;
         return;
@@ -502,6 +517,7 @@ void Font::renderGlyphBitmap(Glyph& glyph, unsigned glyphIndex) {
     }
     glyph.width = w;
     glyph.height = rows;
+    if (w > maxGlyphSide || rows > maxGlyphSide) return;
     glyph.bitmap.assign(static_cast<std::size_t>(w) * rows * 4, 0);
 
     for (int y = 0; y < rows; ++y) {
@@ -564,8 +580,11 @@ void Font::uploadGlyph(Glyph& glyph) {
     vec2i origin, corner;
     vec2 topLeft, bottomRight;
     const vec2i size{glyph.width, glyph.height};
-    glyph.texture = icons.get(size, origin, corner, topLeft, bottomRight);
-    icons.update(*glyph.texture, origin, size, glyph.bitmap.data());
+    TexturePtr page = icons.get(size, origin, corner, topLeft, bottomRight);
+    if (glyph.bitmap.size() != static_cast<std::size_t>(size.x) * size.y * 4)
+        throwWendelException("Font '{}': glyph {} has no pixels of size {}", faceName_, glyph.glyphIndex, size);
+    icons.update(*page, origin, size, glyph.bitmap.data());
+    glyph.texture = std::move(page);
     glyph.texCoordTopLeft = topLeft;
     glyph.texCoordBottomRight = bottomRight;
     glyph.bitmap = std::vector<std::uint8_t>();

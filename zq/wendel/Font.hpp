@@ -55,7 +55,8 @@ struct Glyph {
     int top = 0;      // baseline up to the bitmap's top edge
     int advanceX = 0; // whole pixels
     unsigned glyphIndex = 0;
-    // width * height RGBA pixels, rows from the top, until uploaded.
+    // width * height RGBA pixels, rows from the top, until uploaded; empty
+    // for a glyph larger than a texture page, which is measured only.
     std::vector<std::uint8_t> bitmap;
 };
 

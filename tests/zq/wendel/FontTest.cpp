@@ -428,6 +428,28 @@ TEST_F(FontTest, RenderModesAndFiltersGiveInkedGlyphs) {
     EXPECT_THROW(font.setLcdFilter(-1), WendelException);
 }
 
+TEST_F(FontTest, GlyphsLargerThanATexturePageAreMeasuredButRaiseWhenDrawn) {
+    Font& font = getFont("verdana.ttf", 900);
+    const Glyph& m = font.glyph(font.getGlyph(U'M', font.charIndex(U'M')));
+    EXPECT_GT(m.advanceX, 512);
+    EXPECT_GT(m.height, 512);
+    EXPECT_TRUE(m.bitmap.empty()) << "not rasterised";
+    const Glyph& box = font.glyph(font.getGlyph(lacking, 0));
+    EXPECT_EQ(box.width, 900);
+    EXPECT_TRUE(box.bitmap.empty());
+    EXPECT_EQ(font.textWidth(std::u32string{U'M', lacking}), m.advanceX + 900);
+    for (const std::u32string& text : {std::u32string{U'M'}, std::u32string{lacking}}) {
+        vec2i pen{0, 0};
+        const std::string message = zq::test::thrownMessage([&] { font.print(text, pen); });
+        EXPECT_NE(message.find("does not fit a texture page of [512, 512] pixels"), std::string::npos) << message;
+    }
+    // Large glyphs that fit a page are drawn.
+    Font& big = getFont("verdana.ttf", 300);
+    vec2i pen{0, 0};
+    EXPECT_EQ(big.print("M", pen), PrintDrawn);
+    EXPECT_EQ(renderer.corners.size(), 4u);
+}
+
 TEST_F(FontTest, BrokenFaceFilesRaiseAClearErrorAndAreNotCached) {
     const std::vector<std::uint8_t> whole = readFile(dejaVu);
     std::vector<std::uint8_t> corrupt = whole;
