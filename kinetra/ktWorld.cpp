@@ -42,7 +42,7 @@ void unlinkJointEdge(ktJointEdge& edge, ktBody* body) {
 
 } // namespace
 
-ktWorld::ktWorld(const ktAABB& worldBox, ktVec2 gravity_, bool doSleep_) : gravity(gravity_), doSleep(doSleep_) {
+ktWorld::ktWorld(const ktAABB& worldBox, ktVec2 gravity, bool doSleep) : gravity(gravity), doSleep(doSleep) {
     forceRegistry = std::make_unique<ktForceRegistry>();
     contactManager = std::make_unique<ktContactManager>(this);
     broadPhase = std::make_unique<ktBroadPhase>(worldBox, contactManager.get());

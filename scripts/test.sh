@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite:
+# Installs what is missing, checks the formatting (when clang-format is
+# installed), builds everything and runs the whole test suite:
 # once in an optimised build, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+if command -v clang-format >/dev/null; then
+  echo "== format check"
+  bash scripts/format.sh --check
+fi
 
 jobs=$(nproc)
 run_suite() {

@@ -20,9 +20,9 @@ struct ktVec2 {
     float y = 0.0f;
 
     constexpr ktVec2() = default;
-    constexpr ktVec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr ktVec2(float x, float y) : x(x), y(y) {}
 
-    static constexpr ktVec2 make(float x_, float y_) { return ktVec2(x_, y_); }
+    static constexpr ktVec2 make(float x, float y) { return ktVec2(x, y); }
 
     constexpr ktVec2& scaleInPlace(float s) {
         x *= s;
@@ -142,7 +142,7 @@ struct ktTri2 {
     ktVec2 c;
 
     constexpr ktTri2() = default;
-    constexpr ktTri2(const ktVec2& a_, const ktVec2& b_, const ktVec2& c_) : a(a_), b(b_), c(c_) {}
+    constexpr ktTri2(const ktVec2& a, const ktVec2& b, const ktVec2& c) : a(a), b(b), c(c) {}
 };
 
 struct ktTimeStep {

@@ -19,7 +19,7 @@ float inverseOf(float value) { return value > 0.0f ? 1.0f / value : 0.0f; }
 
 } // namespace
 
-ktBody::ktBody(const ktBodyDef& def, ktWorld* world_) : world(world_) {
+ktBody::ktBody(const ktBodyDef& def, ktWorld* world) : world(world) {
     if (def.isBullet) flags |= bulletFlag;
     if (def.fixedRotation) flags |= fixedRotationFlag;
     if (def.allowSleep) flags |= allowSleepFlag;

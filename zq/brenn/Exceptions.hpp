@@ -1,5 +1,7 @@
 #pragma once
-// The two errors of the OpenGL library loader.
+// Throwers of the OpenGL library loader's two errors (an entry point or the
+// library not found) and the quoting their messages use. Both throw the base
+// Exception: this module declares no exception class.
 
 #include <string>
 #include <vector>

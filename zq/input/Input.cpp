@@ -14,19 +14,19 @@ std::vector<std::function<std::unique_ptr<InputQueue>()>>& queueFactories() {
 
 bool isWheelButton(std::int32_t button) { return button == 8 || button == 16 || button == 32 || button == 64; }
 
-InputReader::InputReader() : handlers(static_cast<std::size_t>(inputTypeCount)) {}
+InputReader::InputReader() : handlers_(static_cast<std::size_t>(inputTypeCount)) {}
 
 void InputReader::consume(std::int32_t typeId, const void* record, std::size_t length) {
     dispatch(typeId, record, length);
 }
 
 bool InputReader::handles(std::int32_t typeId) const {
-    return typeId >= 0 && typeId < static_cast<std::int32_t>(handlers.size()) &&
-           static_cast<bool>(handlers[static_cast<std::size_t>(typeId)]);
+    return typeId >= 0 && typeId < static_cast<std::int32_t>(handlers_.size()) &&
+           static_cast<bool>(handlers_[static_cast<std::size_t>(typeId)]);
 }
 
 void InputReader::dispatch(std::int32_t typeId, const void* record, std::size_t) {
-    if (handles(typeId)) handlers[static_cast<std::size_t>(typeId)](record);
+    if (handles(typeId)) handlers_[static_cast<std::size_t>(typeId)](record);
 }
 
 void SimpleKeyboardReader::handleKeyboard(const KeyboardInput* record) {
@@ -39,22 +39,22 @@ bool SimpleKeyboardReader::keyDown(std::uint32_t keySym) const {
 }
 
 InputChannel::InputChannel() {
-    for (auto& factory : queueFactories()) queues.push_back(factory());
+    for (auto& factory : queueFactories()) queues_.push_back(factory());
 }
 
 void InputChannel::throwUnregisteredType() {
     throw zq::core::Exception("InputChannel.write: the record type is not registered");
 }
 
-void InputChannel::addReader(std::shared_ptr<InputReader> reader) { readers.push_back(std::move(reader)); }
+void InputChannel::addReader(std::shared_ptr<InputReader> reader) { readers_.push_back(std::move(reader)); }
 
-bool InputChannel::empty() const { return order.length() == 0; }
+bool InputChannel::empty() const { return order_.length() == 0; }
 
 void InputChannel::dispatchOne() {
-    std::int32_t typeId = order.popFront();
-    InputQueue& queue = *queues.at(static_cast<std::size_t>(typeId));
+    std::int32_t typeId = order_.popFront();
+    InputQueue& queue = *queues_.at(static_cast<std::size_t>(typeId));
     // Readers added by a handler get records from the next call on.
-    std::vector<std::shared_ptr<InputReader>> receivers = readers;
+    std::vector<std::shared_ptr<InputReader>> receivers = readers_;
     try {
         for (auto& reader : receivers) queue.deliverFront(*reader);
     } catch (...) {

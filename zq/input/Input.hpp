@@ -205,8 +205,8 @@ public:
     template <typename R>
     void registerHandler(std::function<void(const R*)> handler) {
         std::int32_t id = inputTypeId<R>();
-        if (id < 0 || id >= static_cast<std::int32_t>(handlers.size())) return;
-        handlers[static_cast<std::size_t>(id)] = [h = std::move(handler)](const void* record) {
+        if (id < 0 || id >= static_cast<std::int32_t>(handlers_.size())) return;
+        handlers_[static_cast<std::size_t>(id)] = [h = std::move(handler)](const void* record) {
             h(static_cast<const R*>(record));
         };
     }
@@ -216,7 +216,7 @@ public:
     virtual void dispatch(std::int32_t typeId, const void* record, std::size_t length);
 
 protected:
-    std::vector<Handler> handlers;
+    std::vector<Handler> handlers_;
 };
 
 template <typename R>
@@ -262,18 +262,18 @@ public:
     template <typename R>
     void write(R record) {
         std::int32_t id = inputTypeId<R>();
-        if (id < 0 || static_cast<std::size_t>(id) >= queues.size()) throwUnregisteredType();
-        auto& queue = static_cast<InputQueueT<R>&>(*queues[static_cast<std::size_t>(id)]);
-        order.pushBack(id);
+        if (id < 0 || static_cast<std::size_t>(id) >= queues_.size()) throwUnregisteredType();
+        auto& queue = static_cast<InputQueueT<R>&>(*queues_[static_cast<std::size_t>(id)]);
+        order_.pushBack(id);
         queue.push(record);
     }
 
 protected:
     [[noreturn]] static void throwUnregisteredType();
 
-    std::vector<std::unique_ptr<InputQueue>> queues;
-    cordel::Deque<std::int32_t> order;
-    std::vector<std::shared_ptr<InputReader>> readers;
+    std::vector<std::unique_ptr<InputQueue>> queues_;
+    cordel::Deque<std::int32_t> order_;
+    std::vector<std::shared_ptr<InputReader>> readers_;
 };
 
 // Moves records from one channel to another, one at a time.

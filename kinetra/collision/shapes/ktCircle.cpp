@@ -10,9 +10,9 @@ namespace {
 constexpr long double piLong = 3.141592653589793238462643383279502884L;
 }
 
-ktCircleDef::ktCircleDef(float density_, float radius_) : radius(radius_) {
+ktCircleDef::ktCircleDef(float density, float radius) : radius(radius) {
     type = circleShape;
-    density = density_;
+    this->density = density;
 }
 
 ktCircle::ktCircle(const ktCircleDef& def) : ktShape(def), localPosition(def.localPosition), radius(def.radius) {

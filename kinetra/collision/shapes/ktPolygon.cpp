@@ -18,9 +18,9 @@ const char* const parallelMessage = "Polygon edges are almost parallel, or verti
 
 } // namespace
 
-ktPolyDef::ktPolyDef(float density_, std::vector<ktVec2> vertices_) : vertices(std::move(vertices_)) {
+ktPolyDef::ktPolyDef(float density, std::vector<ktVec2> vertices) : vertices(std::move(vertices)) {
     type = polygonShape;
-    density = density_;
+    this->density = density;
 }
 
 void ktPolyDef::makeBox(float hx, float hy) {

@@ -16,11 +16,11 @@ uint32_t nextContactKey() {
 
 } // namespace
 
-ktContact::ktContact(ktShape* shape1_, ktShape* shape2_)
-    : flags(shape1_->isSensor() || shape2_->isSensor() ? nonSolidFlag : 0u),
+ktContact::ktContact(ktShape* shape1, ktShape* shape2)
+    : flags(shape1->isSensor() || shape2->isSensor() ? nonSolidFlag : 0u),
       key(nextContactKey()),
-      shape1(shape1_),
-      shape2(shape2_) {}
+      shape1(shape1),
+      shape2(shape2) {}
 
 void ktContact::update(ktContactListener* listener) {
     int32_t oldCount = manifoldCount;

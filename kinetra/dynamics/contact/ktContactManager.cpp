@@ -33,7 +33,7 @@ void unlinkEdge(ktContactEdge& node, ktBody* body) {
 
 } // namespace
 
-ktContactManager::ktContactManager(ktWorld* world_) : world(world_), factory(std::make_unique<ktContactFactory>()) {}
+ktContactManager::ktContactManager(ktWorld* world) : world(world), factory(std::make_unique<ktContactFactory>()) {}
 
 ktContactManager::~ktContactManager() = default;
 

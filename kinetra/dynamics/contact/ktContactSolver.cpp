@@ -16,12 +16,12 @@ ktVec2 tangentOf(ktVec2 n) { return ktVec2(n.y, -n.x); }
 
 } // namespace
 
-ktContactSolver::ktContactSolver(const ktTimeStep& step_, ktContact* const* contacts, int32_t contactCount) {
-    reset(step_, contacts, contactCount);
+ktContactSolver::ktContactSolver(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount) {
+    reset(timeStep, contacts, contactCount);
 }
 
-void ktContactSolver::reset(const ktTimeStep& step_, ktContact* const* contacts, int32_t contactCount) {
-    step = step_;
+void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount) {
+    step = timeStep;
     constraintCount = 0;
     for (int32_t i = 0; i < contactCount; ++i) constraintCount += contacts[i]->getManifoldCount();
     constraints.assign(static_cast<size_t>(constraintCount), ktContactConstraint{});

@@ -54,11 +54,11 @@ struct ktContactConstraint {
 class ktContactSolver {
 public:
     ktContactSolver() = default;
-    ktContactSolver(const ktTimeStep& step, ktContact* const* contacts, int32_t contactCount);
+    ktContactSolver(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount);
     virtual ~ktContactSolver() = default;
 
     // Rebuilds the constraints for another island, reusing the storage.
-    void reset(const ktTimeStep& step, ktContact* const* contacts, int32_t contactCount);
+    void reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount);
 
     const ktContactConstraint* getConstraints() const { return constraints.data(); }
     int32_t getConstraintCount() const { return constraintCount; }

@@ -10,14 +10,14 @@ namespace kinetra {
 ktSPHSimulation::ktSPHSimulation(ktWorld* w) : world(w) {}
 
 void ktSPHSimulation::addParticle(ktFluidParticle* particle) {
-    particle->id = nextId;
+    particle->id = nextId_;
     particle->neighbours[particle->id] = particle;
     // Entering the broad phase finds the neighbours, whose boxes overlap.
     // When the broad phase refuses the proxy the particle is not added.
     if (world && world->getBroadPhase() && particle->proxyId == nullProxy) {
         particle->createProxy(world->getBroadPhase(), ktTransform());
     }
-    ++nextId;
+    ++nextId_;
     particles.push_back(particle);
 }
 

@@ -53,7 +53,7 @@ private:
     void moveProxies();
 
     // Ids are never reused, so removing a particle cannot make two share one.
-    uint16_t nextId = 0;
+    uint16_t nextId_ = 0;
 };
 
 } // namespace kinetra

@@ -47,12 +47,12 @@ float ktGearJoint::couple(ktJoint* joint, ktRevoluteJoint*& revolute, ktPrismati
     if (joint->getType() == revoluteJoint) {
         revolute = static_cast<ktRevoluteJoint*>(joint);
         localAnchor = revolute->getLocalAnchor2();
-        revolute->gears.push_back(this);
+        revolute->gears_.push_back(this);
         return revolute->getJointAngle();
     }
     prismatic = static_cast<ktPrismaticJoint*>(joint);
     localAnchor = prismatic->getLocalAnchor2();
-    prismatic->gears.push_back(this);
+    prismatic->gears_.push_back(this);
     return prismatic->getJointTranslation();
 }
 
@@ -61,7 +61,7 @@ ktGearJoint::~ktGearJoint() { detachFromCoupledJoints(); }
 template <typename CoupledJoint>
 void ktGearJoint::removeFrom(CoupledJoint* joint) {
     if (!joint) return;
-    auto& gears = joint->gears;
+    auto& gears = joint->gears_;
     gears.erase(std::remove(gears.begin(), gears.end(), this), gears.end());
 }
 
@@ -78,7 +78,7 @@ void ktGearJoint::forgetCoupledJoint(const ktJoint* /*joint*/) {
     revolute1 = revolute2 = nullptr;
     prismatic1 = prismatic2 = nullptr;
     ground1 = ground2 = nullptr;
-    coupled = false;
+    coupled_ = false;
     impulse = 0.0f;
 }
 
@@ -104,7 +104,7 @@ float ktGearJoint::coordinate2() const {
 void ktGearJoint::prepareVelocitySolve(ktTimeStep step) {
     J.setZero();
     mass = 0.0f;
-    if (!coupled) return;
+    if (!coupled_) return;
 
     ktBody* b1 = body1;
     ktBody* b2 = body2;
@@ -145,7 +145,7 @@ void ktGearJoint::prepareVelocitySolve(ktTimeStep step) {
 }
 
 void ktGearJoint::solveVelocities(ktTimeStep /*step*/) {
-    if (!coupled) return;
+    if (!coupled_) return;
     ktBody* b1 = body1;
     ktBody* b2 = body2;
     const float cdot = J.compute(b1->linearVelocity, b1->angularVelocity, b2->linearVelocity, b2->angularVelocity);
@@ -158,7 +158,7 @@ void ktGearJoint::solveVelocities(ktTimeStep /*step*/) {
 }
 
 bool ktGearJoint::solvePositions(float /*baumgarte*/) {
-    if (!coupled) return true;
+    if (!coupled_) return true;
     ktBody* b1 = body1;
     ktBody* b2 = body2;
     const float e = constant - (coordinate1() + ratio * coordinate2());

@@ -54,7 +54,7 @@ public:
 
     float getRatio() const { return ratio; }
     // False once either coupled joint was destroyed; the gear then does nothing.
-    bool isCoupled() const { return coupled; }
+    bool isCoupled() const { return coupled_; }
 
     ktBody* ground1;
     ktBody* ground2;
@@ -84,7 +84,7 @@ private:
     float coordinate1() const;
     float coordinate2() const;
 
-    bool coupled = true;
+    bool coupled_ = true;
 };
 
 } // namespace kinetra

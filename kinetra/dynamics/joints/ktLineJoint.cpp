@@ -13,7 +13,7 @@ ktJoint* ktLineJointDef::build() const {
 }
 
 ktLineJoint::ktLineJoint(const ktLineJointDef& def)
-    : ktJoint(def),
+    : ktLimitMotorJoint(def),
       localAnchor1(def.localAnchor1),
       localAnchor2(def.localAnchor2),
       localXAxis1(def.localAxis1),
@@ -39,32 +39,6 @@ float ktLineJoint::getJointTranslation() const {
 }
 
 float ktLineJoint::getJointSpeed() const { return axialSpeed(*body1, *body2, localAnchor1, localAnchor2, localXAxis1); }
-
-void ktLineJoint::enableLimit(bool flag) {
-    wakeBoth(body1, body2);
-    limitEnabled = flag;
-}
-
-void ktLineJoint::setLimits(float lower, float upper) {
-    wakeBoth(body1, body2);
-    lowerTranslation = lower;
-    upperTranslation = upper;
-}
-
-void ktLineJoint::enableMotor(bool flag) {
-    wakeBoth(body1, body2);
-    motorEnabled = flag;
-}
-
-void ktLineJoint::setMotorSpeed(float speed) {
-    wakeBoth(body1, body2);
-    motorSpeed = speed;
-}
-
-void ktLineJoint::setMaxMotorForce(float force) {
-    wakeBoth(body1, body2);
-    maxMotorForce = force;
-}
 
 namespace {
 

@@ -3,7 +3,7 @@
 // in body1 and leaves the relative rotation free, with an optional
 // translation limit and motor along the axis.
 
-#include "kinetra/dynamics/joints/ktJoint.hpp"
+#include "kinetra/dynamics/joints/ktLimitMotorJoint.hpp"
 
 namespace kinetra {
 
@@ -26,7 +26,7 @@ protected:
     ktJoint* build() const override;
 };
 
-class ktLineJoint : public ktJoint {
+class ktLineJoint : public ktLimitMotorJoint<ktLineJoint> {
 public:
     explicit ktLineJoint(const ktLineJointDef& def);
 
@@ -42,20 +42,8 @@ public:
     float getJointTranslation() const;
     float getJointSpeed() const;
 
-    // Every setter wakes body1 and body2 first.
-    bool isLimitEnabled() const { return limitEnabled; }
-    void enableLimit(bool flag);
-    float getLowerLimit() const { return lowerTranslation; }
-    float getUpperLimit() const { return upperTranslation; }
-    void setLimits(float lower, float upper);
-    bool isMotorEnabled() const { return motorEnabled; }
-    void enableMotor(bool flag);
-    void setMotorSpeed(float speed);
-    float getMotorSpeed() const { return motorSpeed; }
-    void setMaxMotorForce(float force);
-    // The motor impulse accumulated over the last step.
-    float getMotorImpulse() const { return motorImpulse; }
-    ktLimitState getLimitState() const { return limitState; }
+    // Wakes body1 and body2 first, as the shared limit and motor setters do.
+    void setMaxMotorForce(float force) { setMaxMotor(force); }
 
     ktVec2 localAnchor1;
     ktVec2 localAnchor2;
@@ -75,6 +63,12 @@ public:
     bool limitEnabled;
     bool motorEnabled;
     ktLimitState limitState = inactiveLimit;
+
+private:
+    friend class ktLimitMotorJoint<ktLineJoint>;
+    static constexpr float ktLineJoint::*lowerLimitField = &ktLineJoint::lowerTranslation;
+    static constexpr float ktLineJoint::*upperLimitField = &ktLineJoint::upperTranslation;
+    static constexpr float ktLineJoint::*maxMotorField = &ktLineJoint::maxMotorForce;
 };
 
 } // namespace kinetra

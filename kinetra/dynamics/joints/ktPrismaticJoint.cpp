@@ -14,7 +14,7 @@ ktJoint* ktPrismaticJointDef::build() const {
 }
 
 ktPrismaticJoint::ktPrismaticJoint(const ktPrismaticJointDef& def)
-    : ktJoint(def),
+    : ktLimitMotorJoint(def),
       localAnchor1(def.localAnchor1),
       localAnchor2(def.localAnchor2),
       localXAxis1(def.localAxis1),
@@ -29,8 +29,8 @@ ktPrismaticJoint::ktPrismaticJoint(const ktPrismaticJointDef& def)
 
 ktPrismaticJoint::~ktPrismaticJoint() {
     // Taken out first: a gear that forgets this joint edits the list.
-    const std::vector<ktGearJoint*> coupledGears = std::move(gears);
-    gears.clear();
+    const std::vector<ktGearJoint*> coupledGears = std::move(gears_);
+    gears_.clear();
     for (ktGearJoint* gear : coupledGears) gear->forgetCoupledJoint(this);
 }
 
@@ -49,32 +49,6 @@ float ktPrismaticJoint::getJointTranslation() const {
 
 float ktPrismaticJoint::getJointSpeed() const {
     return axialSpeed(*body1, *body2, localAnchor1, localAnchor2, localXAxis1);
-}
-
-void ktPrismaticJoint::enableLimit(bool flag) {
-    wakeBoth(body1, body2);
-    limitEnabled = flag;
-}
-
-void ktPrismaticJoint::setLimits(float lower, float upper) {
-    wakeBoth(body1, body2);
-    lowerTranslation = lower;
-    upperTranslation = upper;
-}
-
-void ktPrismaticJoint::enableMotor(bool flag) {
-    wakeBoth(body1, body2);
-    motorEnabled = flag;
-}
-
-void ktPrismaticJoint::setMotorSpeed(float speed) {
-    wakeBoth(body1, body2);
-    motorSpeed = speed;
-}
-
-void ktPrismaticJoint::setMaxMotorForce(float force) {
-    wakeBoth(body1, body2);
-    maxMotorForce = force;
 }
 
 namespace {

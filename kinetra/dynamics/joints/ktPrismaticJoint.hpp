@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kinetra/dynamics/joints/ktJoint.hpp"
+#include "kinetra/dynamics/joints/ktLimitMotorJoint.hpp"
 
 namespace kinetra {
 
@@ -32,7 +32,7 @@ protected:
     ktJoint* build() const override;
 };
 
-class ktPrismaticJoint : public ktJoint {
+class ktPrismaticJoint : public ktLimitMotorJoint<ktPrismaticJoint> {
 public:
     explicit ktPrismaticJoint(const ktPrismaticJointDef& def);
     ~ktPrismaticJoint() override;
@@ -49,20 +49,8 @@ public:
     float getJointTranslation() const;
     float getJointSpeed() const;
 
-    // Every setter wakes body1 and body2 first.
-    bool isLimitEnabled() const { return limitEnabled; }
-    void enableLimit(bool flag);
-    float getLowerLimit() const { return lowerTranslation; }
-    float getUpperLimit() const { return upperTranslation; }
-    void setLimits(float lower, float upper);
-    bool isMotorEnabled() const { return motorEnabled; }
-    void enableMotor(bool flag);
-    void setMotorSpeed(float speed);
-    float getMotorSpeed() const { return motorSpeed; }
-    void setMaxMotorForce(float force);
-    // The motor impulse accumulated over the last step.
-    float getMotorImpulse() const { return motorImpulse; }
-    ktLimitState getLimitState() const { return limitState; }
+    // Wakes body1 and body2 first, as the shared limit and motor setters do.
+    void setMaxMotorForce(float force) { setMaxMotor(force); }
 
     ktVec2 getLocalXAxis1() const { return localXAxis1; }
     ktVec2 getLocalYAxis1() const { return localYAxis1; }
@@ -89,9 +77,14 @@ public:
     ktLimitState limitState = inactiveLimit;
 
 private:
+    friend class ktLimitMotorJoint<ktPrismaticJoint>;
+    static constexpr float ktPrismaticJoint::*lowerLimitField = &ktPrismaticJoint::lowerTranslation;
+    static constexpr float ktPrismaticJoint::*upperLimitField = &ktPrismaticJoint::upperTranslation;
+    static constexpr float ktPrismaticJoint::*maxMotorField = &ktPrismaticJoint::maxMotorForce;
+
     friend class ktGearJoint;
     // Gear joints coupled to this joint; told when this joint goes away.
-    std::vector<ktGearJoint*> gears;
+    std::vector<ktGearJoint*> gears_;
 };
 
 } // namespace kinetra

@@ -14,7 +14,7 @@ ktJoint* ktRevoluteJointDef::build() const {
 }
 
 ktRevoluteJoint::ktRevoluteJoint(const ktRevoluteJointDef& def)
-    : ktJoint(def),
+    : ktLimitMotorJoint(def),
       localAnchor1(def.localAnchor1),
       localAnchor2(def.localAnchor2),
       motorEnabled(def.enableMotor),
@@ -27,8 +27,8 @@ ktRevoluteJoint::ktRevoluteJoint(const ktRevoluteJointDef& def)
 
 ktRevoluteJoint::~ktRevoluteJoint() {
     // Taken out first: a gear that forgets this joint edits the list.
-    const std::vector<ktGearJoint*> coupledGears = std::move(gears);
-    gears.clear();
+    const std::vector<ktGearJoint*> coupledGears = std::move(gears_);
+    gears_.clear();
     for (ktGearJoint* gear : coupledGears) gear->forgetCoupledJoint(this);
 }
 
@@ -41,32 +41,6 @@ float ktRevoluteJoint::getReactionTorque(float inverseDt) const { return inverse
 
 float ktRevoluteJoint::getJointAngle() const { return body2->sweep.a - body1->sweep.a - referenceAngle; }
 float ktRevoluteJoint::getJointSpeed() const { return body2->angularVelocity - body1->angularVelocity; }
-
-void ktRevoluteJoint::enableLimit(bool flag) {
-    wakeBoth(body1, body2);
-    limitEnabled = flag;
-}
-
-void ktRevoluteJoint::setLimits(float lower, float upper) {
-    wakeBoth(body1, body2);
-    lowerAngle = lower;
-    upperAngle = upper;
-}
-
-void ktRevoluteJoint::enableMotor(bool flag) {
-    wakeBoth(body1, body2);
-    motorEnabled = flag;
-}
-
-void ktRevoluteJoint::setMotorSpeed(float speed) {
-    wakeBoth(body1, body2);
-    motorSpeed = speed;
-}
-
-void ktRevoluteJoint::setMaxMotorTorque(float torque) {
-    wakeBoth(body1, body2);
-    maxMotorTorque = torque;
-}
 
 void ktRevoluteJoint::prepareVelocitySolve(ktTimeStep step) {
     ktBody* b1 = body1;

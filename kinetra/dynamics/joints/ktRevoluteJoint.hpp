@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kinetra/dynamics/joints/ktJoint.hpp"
+#include "kinetra/dynamics/joints/ktLimitMotorJoint.hpp"
 
 namespace kinetra {
 
@@ -30,7 +30,7 @@ protected:
     ktJoint* build() const override;
 };
 
-class ktRevoluteJoint : public ktJoint {
+class ktRevoluteJoint : public ktLimitMotorJoint<ktRevoluteJoint> {
 public:
     explicit ktRevoluteJoint(const ktRevoluteJointDef& def);
     ~ktRevoluteJoint() override;
@@ -48,20 +48,8 @@ public:
     float getJointAngle() const;
     float getJointSpeed() const;
 
-    // Every setter wakes body1 and body2 first.
-    bool isLimitEnabled() const { return limitEnabled; }
-    void enableLimit(bool flag);
-    float getLowerLimit() const { return lowerAngle; }
-    float getUpperLimit() const { return upperAngle; }
-    void setLimits(float lower, float upper);
-    bool isMotorEnabled() const { return motorEnabled; }
-    void enableMotor(bool flag);
-    void setMotorSpeed(float speed);
-    float getMotorSpeed() const { return motorSpeed; }
-    void setMaxMotorTorque(float torque);
-    // The motor impulse accumulated over the last step.
-    float getMotorImpulse() const { return motorImpulse; }
-    ktLimitState getLimitState() const { return limitState; }
+    // Wakes body1 and body2 first, as the shared limit and motor setters do.
+    void setMaxMotorTorque(float torque) { setMaxMotor(torque); }
 
     ktVec2 getLocalAnchor1() const { return localAnchor1; }
     ktVec2 getLocalAnchor2() const { return localAnchor2; }
@@ -82,9 +70,14 @@ public:
     ktLimitState limitState = inactiveLimit;
 
 private:
+    friend class ktLimitMotorJoint<ktRevoluteJoint>;
+    static constexpr float ktRevoluteJoint::*lowerLimitField = &ktRevoluteJoint::lowerAngle;
+    static constexpr float ktRevoluteJoint::*upperLimitField = &ktRevoluteJoint::upperAngle;
+    static constexpr float ktRevoluteJoint::*maxMotorField = &ktRevoluteJoint::maxMotorTorque;
+
     friend class ktGearJoint;
     // Gear joints coupled to this joint; told when this joint goes away.
-    std::vector<ktGearJoint*> gears;
+    std::vector<ktGearJoint*> gears_;
 };
 
 } // namespace kinetra

@@ -280,7 +280,7 @@ struct quat {
     float w = utils::defaultValue<float>();
 
     constexpr quat() = default;
-    constexpr quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr quat(float x, float y, float z, float w) : x(x), y(y), z(z), w(w) {}
 
     // (-x, -y, -z, w); a zero component becomes -0.
     constexpr quat conjugate() const { return {-x, -y, -z, w}; }

@@ -19,12 +19,12 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 void HTMLAppender::indent() {
     std::lock_guard lock(mutex_);
-    indentText += indentStep;
+    indentText_ += indentStep;
 }
 
 void HTMLAppender::unindent() {
     std::lock_guard lock(mutex_);
-    if (!indentText.empty()) indentText.erase(indentText.size() - std::min(indentStep.size(), indentText.size()));
+    if (!indentText_.empty()) indentText_.erase(indentText_.size() - std::min(indentStep.size(), indentText_.size()));
 }
 
 const std::string& HTMLAppender::entryOf(const std::map<std::string, std::string, std::less<>>& map,

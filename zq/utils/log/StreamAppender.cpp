@@ -9,12 +9,12 @@ namespace zq::utils::log {
 
 void StreamAppender::indent() {
     std::lock_guard lock(mutex_);
-    indentText += "    ";
+    indentText_ += "    ";
 }
 
 void StreamAppender::unindent() {
     std::lock_guard lock(mutex_);
-    if (!indentText.empty()) indentText.erase(indentText.size() - std::min<std::size_t>(4, indentText.size()));
+    if (!indentText_.empty()) indentText_.erase(indentText_.size() - std::min<std::size_t>(4, indentText_.size()));
 }
 
 OutputStream& StreamAppender::out() const {
@@ -30,7 +30,7 @@ void StreamAppender::newline() {
 
 std::string StreamAppender::currentIndent() {
     std::lock_guard lock(mutex_);
-    return indentText;
+    return indentText_;
 }
 
 std::string StreamAppender::timeText() const { return format(timePattern, std::chrono::system_clock::now()); }

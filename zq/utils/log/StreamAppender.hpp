@@ -39,11 +39,11 @@ protected:
     OutputStream& out() const;
     // The current UTC time formatted with timePattern.
     std::string timeText() const;
-    // A copy of indentText, taken under its lock.
+    // A copy of indentText_, taken under its lock.
     std::string currentIndent();
 
-    std::recursive_mutex mutex_; // guards indentText
-    std::string indentText;
+    std::recursive_mutex mutex_; // guards indentText_
+    std::string indentText_;
 
 private:
     OutputStream* stream_ = nullptr;
