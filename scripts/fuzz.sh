@@ -22,10 +22,8 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZQ_FUZZ=ON >/dev/null
 cmake --build "$dir" -j8 --target fuzz_targets
 
-# Leaks count as findings, except those inside DevIL, which is not ours and
-# keeps memory on some failed decodes.
+# Leaks count as findings (the image target suppresses those inside DevIL).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 pids=()
@@ -46,7 +44,7 @@ failed=0
 for i in "${!pids[@]}"; do
   name=${names[$i]}
   if wait "${pids[$i]}"; then
-    echo "fuzz $name: $(grep -E '^#[0-9]+ +DONE' "$dir/logs/$name.log" | tail -1)"
+    echo "fuzz $name: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$dir/logs/$name.log" | tail -1)"
   else
     failed=1
     echo "fuzz $name: FAILED (findings in $dir/findings/$name)" >&2

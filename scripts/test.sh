@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting (when clang-format is
-# installed), builds everything and runs the whole test suite:
-# once in an optimised build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# installed), builds everything and runs the whole test suite: once in an
+# optimised build (then every test binary again in a random order, with the
+# seed printed so a failing order can be repeated), once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -20,6 +20,7 @@ struct Connection {
 };
 
 Connection connection;
+unsigned connectionsOpened = 0;
 DWORD lastErrorCode = ERROR_SUCCESS;
 std::map<DWORD, std::string> errorTexts;
 
@@ -53,10 +54,13 @@ _XDisplay* xDisplay() {
         XkbSelectEvents(display, XkbUseCoreKbd, changes, changes);
     }
     connection.display = display;
+    ++connectionsOpened;
     connection.wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     connection.wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     return display;
 }
+
+unsigned xConnectionNumber() { return connectionsOpened; }
 
 int xScreen() { return xDisplay() ? DefaultScreen(connection.display) : 0; }
 

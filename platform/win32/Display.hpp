@@ -15,6 +15,9 @@ namespace win32 {
 // with the last error set.
 _XDisplay* xDisplay();
 int xScreen();
+// Counts the connections opened so far: what was read from the server on
+// one connection is stale on the next.
+unsigned xConnectionNumber();
 unsigned long xRootWindow();
 // The event type of XKB's notifications on the connection; -1 without XKB.
 int xkbEventType();

@@ -144,6 +144,7 @@ char32_t charOfKeySym(KeySym sym) {
         case XK_KP_Add: return '+';
         case XK_KP_Subtract: return '-';
         case XK_KP_Decimal: return '.';
+        case XK_KP_Separator: return ',';
         case XK_KP_Divide: return '/';
         case XK_KP_Equal: return '=';
         default: return 0;
@@ -159,7 +160,7 @@ bool isKeypadDigit(KeySym sym) { return (sym >= XK_KP_0 && sym <= XK_KP_9) || sy
 // first needed and again after every change (a new layout, another group):
 // key symbols per level, and the virtual key given to every key code.
 struct Layout {
-    ::Display* display = nullptr;
+    unsigned connection = 0; // xConnectionNumber() it was read on
     XkbDescPtr desc = nullptr;
     bool stale = true;
     unsigned group = 0;
@@ -235,11 +236,11 @@ void assignVirtualKeys(Layout& l) {
 
 const Layout& currentLayout() {
     ::Display* display = xDisplay();
-    if (display != layout.display || layout.group != keyGroup) layout.stale = true;
+    if (xConnectionNumber() != layout.connection || layout.group != keyGroup) layout.stale = true;
     if (!layout.stale) return layout;
     if (layout.desc) XkbFreeKeyboard(layout.desc, XkbAllComponentsMask, True);
     layout.desc = nullptr;
-    layout.display = display;
+    layout.connection = xConnectionNumber();
     layout.group = keyGroup;
     layout.vk.fill(0);
     layout.numLockMask = layout.level3Mask = 0;

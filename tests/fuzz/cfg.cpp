@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -34,10 +35,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     includedFile =
         (std::filesystem::temp_directory_path() / ("zq_fuzz_cfg_" + std::to_string(::getpid()) + ".cfg")).string();
     if (std::FILE* f = std::fopen(includedFile.c_str(), "wb")) {
-        std::string text = "a = 1 'two' { b = true } (include 'self')\n";
+        std::string text = "a = 1 'two' { b = true } (include '" + includedFile + "')\n";
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
+    std::atexit([] { std::remove(includedFile.c_str()); });
     return 0;
 }
 

@@ -38,6 +38,10 @@ std::size_t bytesPerPixel(ImageFormat format) {
 
 } // namespace
 
+// DevIL is not instrumented and keeps memory on some failed decodes: its
+// leaks are not findings; leaks of our own code still are.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libIL.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static auto files = std::make_shared<OneFile>();
     static DevilLoader* loader = [] {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,6 +67,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                        [] { return std::make_shared<ScratchFileAppender<FileAppender>>(); });
     list.registerClass("zq.utils.log.HTMLAppender.HTMLAppender",
                        [] { return std::make_shared<ScratchFileAppender<HTMLAppender>>(); });
+    std::atexit([] {
+        std::remove(configPath.c_str());
+        std::remove(scratchPath.c_str());
+    });
     return 0;
 }
 

@@ -148,6 +148,8 @@ protected:
 
 // X key codes of the evdev keymap: the evdev code plus 8.
 constexpr unsigned shiftKey = 50;
+constexpr unsigned leftCtrlKey = 37;
+constexpr unsigned leftAltKey = 64;
 constexpr unsigned altGrKey = 108; // right Alt: AltGr in the layouts that have one
 constexpr unsigned evdevKey(unsigned code) { return code + 8; }
 
@@ -308,7 +310,7 @@ TEST_F(X11WindowTest, CapsLockRecordsFollowTheToggleAsItFlipsOnThePress) {
 
 TEST_F(X11WindowTest, KeysTypeTheCharactersOfTheActiveLayoutAtEveryLevel) {
     open();
-    enum Level { Plain, Shift, AltGr, ShiftAltGr };
+    enum Level { Plain, Shift, AltGr, ShiftAltGr, CtrlAlt }; // Ctrl+Alt stands for AltGr, as on Windows
     struct Case {
         const char* layout;
         unsigned evdev;
@@ -329,6 +331,9 @@ TEST_F(X11WindowTest, KeysTypeTheCharactersOfTheActiveLayoutAtEveryLevel) {
         {"fr", 11, Plain, U'à', none},      {"fr", 11, AltGr, U'@', none},      {"fr", 5, AltGr, U'{', '\''},
         {"fr", 6, AltGr, U'[', '('},        {"fr", 16, Plain, U'a', 'a'},       {"fr", 18, AltGr, U'€', 'e'},
         {"fr", 39, Plain, U'm', 'm'},
+        // Dead keys type nothing themselves; their symbol is the character they show.
+        {"de", 41, Plain, 0xFFFF, '^'},     {"fr", 26, Plain, 0xFFFF, '^'},
+        {"de", 16, CtrlAlt, U'@', 'q'},     {"fr", 18, CtrlAlt, U'€', 'e'},
     };
     // clang-format on
     std::string current;
@@ -339,6 +344,10 @@ TEST_F(X11WindowTest, KeysTypeTheCharactersOfTheActiveLayoutAtEveryLevel) {
         std::vector<unsigned> held;
         if (c.level == Shift || c.level == ShiftAltGr) held.push_back(shiftKey);
         if (c.level == AltGr || c.level == ShiftAltGr) held.push_back(altGrKey);
+        if (c.level == CtrlAlt) {
+            held.push_back(leftCtrlKey);
+            held.push_back(leftAltKey);
+        }
         std::vector<KeyboardInput> typed = typeKeys({evdevKey(c.evdev)}, held);
         ASSERT_EQ(typed.size(), 2u);
         for (const KeyboardInput& k : typed) {
@@ -354,6 +363,11 @@ TEST_F(X11WindowTest, EveryCharacterKeyOfEachLayoutTypesWhatTheKeymapSays) {
     open();
     std::vector<unsigned> codes;
     for (auto [first, last] : {std::pair{2u, 13u}, {16u, 27u}, {30u, 41u}, {43u, 53u}, {86u, 86u}})
+        for (unsigned e = first; e <= last; ++e) codes.push_back(evdevKey(e));
+    const std::size_t characterKeys = codes.size(); // the rest have symbols of their own
+    // Escape, Backspace, Tab, Enter, space and the keypad.
+    for (auto [first, last] :
+         {std::pair{1u, 1u}, {14u, 15u}, {28u, 28u}, {55u, 55u}, {57u, 57u}, {71u, 83u}, {96u, 96u}, {98u, 98u}})
         for (unsigned e = first; e <= last; ++e) codes.push_back(evdevKey(e));
     for (const char* layout : {"us", "de", "fr"}) {
         useLayout(layout);
@@ -384,7 +398,8 @@ TEST_F(X11WindowTest, EveryCharacterKeyOfEachLayoutTypesWhatTheKeymapSays) {
                 for (const KeyboardInput& k : {typed[2 * i], typed[2 * i + 1]}) {
                     EXPECT_EQ(static_cast<std::uint32_t>(k.unicode), expected)
                         << layout << " key " << codes[i] - 8 << " mods " << mods;
-                    if (base < 0xFE50 || base > 0xFE93) { // dead keys show their spacing character
+                    // Dead keys show their spacing character.
+                    if (i < characterKeys && (base < 0xFE50 || base > 0xFE93)) {
                         EXPECT_EQ(static_cast<std::uint32_t>(k.keySym),
                                   baseChar >= 0x20 && baseChar <= 0x7F ? baseChar : 0xFFFFFFu)
                             << layout << " key " << codes[i] - 8;

@@ -12,16 +12,38 @@ namespace zq::image {
 namespace {
 
 // DevIL's constants.
-constexpr DevilApi::ILenum IL_TYPE_UNKNOWN = 0x0000;
+constexpr DevilApi::ILenum IL_BMP = 0x0420;
+constexpr DevilApi::ILenum IL_JPG = 0x0425;
+constexpr DevilApi::ILenum IL_PNG = 0x042A;
+constexpr DevilApi::ILenum IL_TGA = 0x042D;
 constexpr DevilApi::ILenum IL_ORIGIN_SET = 0x0600;
 constexpr DevilApi::ILenum IL_ORIGIN_LOWER_LEFT = 0x0601;
 constexpr DevilApi::ILenum IL_IMAGE_WIDTH = 0x0DE4;
 constexpr DevilApi::ILenum IL_IMAGE_HEIGHT = 0x0DE5;
+constexpr DevilApi::ILenum IL_IMAGE_DEPTH = 0x0DE6;
+constexpr DevilApi::ILenum IL_IMAGE_SIZE_OF_DATA = 0x0DE7;
+constexpr DevilApi::ILenum IL_IMAGE_BYTES_PER_PIXEL = 0x0DE8;
 constexpr DevilApi::ILenum IL_IMAGE_BITS_PER_PIXEL = 0x0DE9;
+constexpr DevilApi::ILenum IL_IMAGE_FORMAT = 0x0DEA;
+constexpr DevilApi::ILenum IL_IMAGE_TYPE = 0x0DEB;
+constexpr DevilApi::ILenum IL_PALETTE_TYPE = 0x0DEC;
+constexpr DevilApi::ILenum IL_PAL_RGBA32 = 0x0403;
+constexpr DevilApi::ILenum IL_PAL_BGRA32 = 0x0406;
+constexpr DevilApi::ILenum IL_COLOUR_INDEX = 0x1900;
 constexpr DevilApi::ILenum IL_UNSIGNED_BYTE = 0x1401;
 constexpr DevilApi::ILenum IL_RGB = 0x1907;
 constexpr DevilApi::ILenum IL_RGBA = 0x1908;
 constexpr DevilApi::ILenum IL_LUMINANCE = 0x1909;
+
+DevilApi::ILenum devilType(ImageFileType type) {
+    switch (type) {
+    case ImageFileType::Png: return IL_PNG;
+    case ImageFileType::Jpeg: return IL_JPG;
+    case ImageFileType::Bmp: return IL_BMP;
+    case ImageFileType::Tga: return IL_TGA;
+    }
+    return IL_PNG;
+}
 
 std::mutex libraryMutex;
 DevilApi* devil = nullptr; // set once the library is loaded and initialised
@@ -114,28 +136,57 @@ std::vector<std::uint8_t> DevilLoader::openFile(const std::string& path) {
     return bytes;
 }
 
+namespace {
+
+// The bound image's layout as DevIL reports it.
+struct Layout {
+    std::int64_t width, height, depth, bytesPerPixel, format, type, dataSize;
+};
+
+Layout boundLayout() {
+    return {api().ilGetInteger(IL_IMAGE_WIDTH),       api().ilGetInteger(IL_IMAGE_HEIGHT),
+            api().ilGetInteger(IL_IMAGE_DEPTH),       api().ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL),
+            api().ilGetInteger(IL_IMAGE_FORMAT),      api().ilGetInteger(IL_IMAGE_TYPE),
+            api().ilGetInteger(IL_IMAGE_SIZE_OF_DATA)};
+}
+
+[[noreturn]] void undecodable(const std::string& path) {
+    throw ImageLoadException(utils::format("Could not decode image '{}'", path));
+}
+
+} // namespace
+
 std::shared_ptr<Image> DevilLoader::load(const std::string& path, std::optional<FormatRequest> request) {
     api().ilEnable(IL_ORIGIN_SET);
     api().ilOriginFunc(IL_ORIGIN_LOWER_LEFT); // bottom row first
 
     std::vector<std::uint8_t> bytes = openFile(path);
     if (bytes.empty()) return nullptr;
-    checkImageHeader(bytes, path);
+    // Only checked formats reach DevIL, always with their explicit type:
+    // it must never guess a format from the content.
+    const ImageFileInfo file = checkImageFile(bytes, path);
 
     BoundImage bound;
-    bool decoded = api().ilLoadL(IL_TYPE_UNKNOWN, bytes.data(), static_cast<DevilApi::ILuint>(bytes.size()));
+    bool decoded = api().ilLoadL(devilType(file.type), bytes.data(), static_cast<DevilApi::ILuint>(bytes.size()));
     bytes = {};
-    if (!decoded) throw ImageLoadException(utils::format("Could not decode image '{}'", path));
+    if (!decoded) undecodable(path);
     auto image = std::make_shared<Image>();
     image->extraFormat = DataFormat::UnsignedByte;
 
-    std::int64_t width = api().ilGetInteger(IL_IMAGE_WIDTH);
-    std::int64_t height = api().ilGetInteger(IL_IMAGE_HEIGHT);
+    // Nothing DevIL reports is taken on trust: the decoded picture must have
+    // the size its header declares.
+    Layout decodedLayout = boundLayout();
+    if (decodedLayout.width != file.width || decodedLayout.height != file.height || decodedLayout.depth != 1)
+        undecodable(path);
+    // Palette pixels are expanded to the palette's colours first: DevIL's
+    // conversion of palette images to other formats is not safe.
+    if (decodedLayout.format == IL_COLOUR_INDEX) {
+        DevilApi::ILint palette = api().ilGetInteger(IL_PALETTE_TYPE);
+        bool alpha = palette == static_cast<DevilApi::ILint>(IL_PAL_RGBA32) ||
+                     palette == static_cast<DevilApi::ILint>(IL_PAL_BGRA32);
+        if (!api().ilConvertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE)) undecodable(path);
+    }
     std::int32_t bits = api().ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
-    if (width <= 0 || height <= 0 || width > maxImageSide || height > maxImageSide ||
-        static_cast<std::uint64_t>(width * height) > maxImagePixels)
-        throw ImageLoadException(
-            utils::format("Image '{}' decodes to an unusable size of {} x {} pixels", path, width, height));
     if (request) {
         switch (request->pixelFormat) {
         case ImageFormat::Luminance: bits = 8; break;
@@ -147,29 +198,35 @@ std::shared_ptr<Image> DevilLoader::load(const std::string& path, std::optional<
         }
     }
 
-    bool converted;
+    DevilApi::ILenum format;
     if (bits == 32) {
-        converted = api().ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE);
+        format = IL_RGBA;
         image->pixelFormat = ImageFormat::RGBA;
     } else if (bits == 8) {
-        converted = api().ilConvertImage(IL_LUMINANCE, IL_UNSIGNED_BYTE);
+        format = IL_LUMINANCE;
         image->pixelFormat = ImageFormat::Luminance;
     } else {
-        converted = api().ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE);
+        format = IL_RGB;
         image->pixelFormat = ImageFormat::RGB;
         bits = 24;
     }
+    // The converted image must hold exactly what is copied out of it.
+    const std::int64_t bytesPerPixel = bits / 8;
+    const std::int64_t byteCount = std::int64_t{file.width} * file.height * bytesPerPixel;
+    bool converted = api().ilConvertImage(format, IL_UNSIGNED_BYTE);
+    Layout layout = boundLayout();
     const std::uint8_t* pixels = converted ? api().ilGetData() : nullptr;
-    if (!pixels)
+    if (!pixels || layout.width != file.width || layout.height != file.height || layout.depth != 1 ||
+        layout.bytesPerPixel != bytesPerPixel || layout.format != static_cast<std::int64_t>(format) ||
+        layout.type != static_cast<std::int64_t>(IL_UNSIGNED_BYTE) || layout.dataSize < byteCount)
         throw ImageLoadException(utils::format("Could not convert image '{}' to {} bits per pixel", path, bits));
 
     auto plane = std::make_shared<ImagePlane>();
-    auto byteCount = static_cast<std::uint32_t>(width * height * bits / 8);
-    utils::alloc(plane->data, byteCount, false); // filled right away
-    std::memcpy(plane->data.ptr, pixels, byteCount);
+    utils::alloc(plane->data, static_cast<std::uint32_t>(byteCount), false); // filled right away
+    std::memcpy(plane->data.ptr, pixels, static_cast<std::size_t>(byteCount));
     plane->name = std::make_shared<const std::string>(path);
-    plane->width = static_cast<std::int32_t>(width);
-    plane->height = static_cast<std::int32_t>(height);
+    plane->width = static_cast<std::int32_t>(file.width);
+    plane->height = static_cast<std::int32_t>(file.height);
     plane->depth = 1;
     image->planes.push_back(std::move(plane));
     return image;

@@ -46,8 +46,10 @@ public:
 
     void setFileSystem(std::shared_ptr<FileSystem> fileSystem) override { fileSystem_ = std::move(fileSystem); }
     // Null when the file is missing or empty. Throws ImageLoadException for
-    // a header that declares an unsafe size and for bytes DevIL cannot
-    // decode, and the base exception for an unknown requested format.
+    // a file that is not a PNG, JPEG, BMP or TGA, one whose header fails the
+    // checks (zq/image/ImageFileCheck.hpp), and one DevIL cannot decode or
+    // convert to the size and layout asked for; the base exception for an
+    // unknown requested format.
     std::shared_ptr<Image> load(const std::string& path, std::optional<FormatRequest> request = std::nullopt) override;
     // The file's bytes, empty when it is missing.
     virtual std::vector<std::uint8_t> openFile(const std::string& path);

@@ -1,6 +1,8 @@
 #pragma once
-// Checks the size an image file declares before it is handed to the
-// decoder, which is not safe against absurd or truncated headers.
+// Recognises an image file's format by its signature and checks every
+// header field the decoder of that format relies on, before the bytes are
+// handed to DevIL, which is not safe against absurd, inconsistent or
+// truncated files. Only the formats checked here are ever decoded.
 
 #include "zq/image/ImageLoadException.hpp"
 
@@ -14,10 +16,21 @@ namespace zq::image {
 inline constexpr std::uint32_t maxImageSide = 16384;
 inline constexpr std::uint64_t maxImagePixels = 64ull << 20;
 
-// Throws ImageLoadException (naming path) when the bytes are a PNG, BMP or
-// TGA image whose declared width or height is 0 or above the limits, or
-// whose declared pixels cannot fit in the file, or a PNG whose chunks end
-// before its end chunk; other content passes.
-void checkImageHeader(std::span<const std::uint8_t> bytes, const std::string& path);
+enum class ImageFileType { Png, Jpeg, Bmp, Tga };
+
+// What the checked header declares.
+struct ImageFileInfo {
+    ImageFileType type;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+// The format and size of a file that passed every check. Throws
+// ImageLoadException naming path for content in any other format ("its
+// format is not supported"), and for a header whose size is 0 or above the
+// limits, whose fields contradict each other or the format, whose pixel
+// data does not fit in the file, or whose palette indices or run-length
+// packets point outside the palette or the image.
+ImageFileInfo checkImageFile(std::span<const std::uint8_t> bytes, const std::string& path);
 
 } // namespace zq::image

@@ -16,7 +16,11 @@ Value Value::ofString(std::string text) { return Value(Payload(std::in_place_ind
 Value Value::ofInt(std::int32_t number) { return Value(Payload(std::in_place_index<1>, number)); }
 Value Value::ofFloat(float number) { return Value(Payload(std::in_place_index<2>, number)); }
 Value Value::ofBool(bool flag) { return Value(Payload(std::in_place_index<3>, flag)); }
-Value Value::ofBlock(std::vector<PropAssign> block) { return Value(Payload(std::in_place_index<4>, std::move(block))); }
+Value::Value(Payload payload) : payload_(std::move(payload)) {}
+
+Value Value::ofBlock(std::vector<PropAssign> block) {
+    return Value(Payload(std::in_place_index<4>, std::make_shared<const std::vector<PropAssign>>(std::move(block))));
+}
 Value Value::ofComplex(std::shared_ptr<ComplexValue> list) {
     if (!list) list = std::make_shared<ComplexValue>();
     return Value(Payload(std::in_place_index<5>, std::move(list)));
@@ -41,12 +45,8 @@ const char* valueTypeName(Value::Type type) {
 
 namespace {
 
-template <std::size_t I>
-const auto& payloadOf(
-    const Value& v,
-    const std::variant_alternative_t<I, std::variant<std::string, std::int32_t, float, bool, std::vector<PropAssign>,
-                                                     std::shared_ptr<ComplexValue>, std::shared_ptr<FuncCallValue>>>*
-        found) {
+template <std::size_t I, typename T>
+const T& payloadOf(const Value& v, const T* found) {
     if (!found)
         throwWendelException("Expected a {} value, found the {} value {}", valueTypeName(static_cast<Value::Type>(I)),
                              valueTypeName(v.type()), v.toString());
@@ -61,7 +61,7 @@ const std::string& Value::asString() const { return ZQ_VALUE_GET(0); }
 std::int32_t Value::asInt() const { return ZQ_VALUE_GET(1); }
 float Value::asFloat() const { return ZQ_VALUE_GET(2); }
 bool Value::asBool() const { return ZQ_VALUE_GET(3); }
-const std::vector<PropAssign>& Value::asBlock() const { return ZQ_VALUE_GET(4); }
+const std::vector<PropAssign>& Value::asBlock() const { return *ZQ_VALUE_GET(4); }
 const std::shared_ptr<ComplexValue>& Value::complexPtr() const { return ZQ_VALUE_GET(5); }
 const std::shared_ptr<FuncCallValue>& Value::funcCallPtr() const { return ZQ_VALUE_GET(6); }
 const ComplexValue& Value::asComplex() const { return *complexPtr(); }

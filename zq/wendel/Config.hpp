@@ -75,9 +75,11 @@ struct Value {
 
 private:
     // The alternatives are in Type order, so the index is the kind.
-    using Payload = std::variant<std::string, std::int32_t, float, bool, std::vector<PropAssign>,
+    // A block is held by reference (PropAssign is not complete here, and
+    // copies of a value may share its immutable block).
+    using Payload = std::variant<std::string, std::int32_t, float, bool, std::shared_ptr<const std::vector<PropAssign>>,
                                  std::shared_ptr<ComplexValue>, std::shared_ptr<FuncCallValue>>;
-    explicit Value(Payload payload) : payload_(std::move(payload)) {}
+    explicit Value(Payload payload);
 
     Payload payload_;
 };
@@ -89,7 +91,7 @@ private:
 struct PropAssign {
     std::string name;
     Value value;
-    std::string file;
+    std::string file = {};
     std::int32_t line = 0;
     std::int32_t column = 0;
 };

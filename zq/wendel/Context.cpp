@@ -7,6 +7,7 @@
 #include "zq/utils/data/ComboArray.hpp"
 #include "zq/wendel/Config.hpp"
 #include "zq/wendel/GuiRenderer.hpp"
+#include "zq/wendel/Vfs.hpp"
 #include "zq/wendel/Widget.hpp"
 #include "zq/wendel/WidgetFactory.hpp"
 
@@ -21,8 +22,8 @@ namespace {
 constexpr std::size_t pathBufferSize = 256;
 
 std::unique_ptr<GuiContext>& contextSlot() {
-    static std::unique_ptr<GuiContext> context;
-    return context;
+    static std::unique_ptr<GuiContext> context_;
+    return context_;
 }
 
 vec2 toVec2(zq::input::vec2i v) { return vec2(static_cast<float>(v.x), static_cast<float>(v.y)); }
@@ -49,6 +50,18 @@ bool contains(const GuiContext::WidgetList& list, const IWidget* widget) {
     return std::any_of(list.begin(), list.end(), [&](const auto& w) { return w.get() == widget; });
 }
 
+// container.addChild(child); a container that takes no children is
+// reported with the names of both widgets.
+void addChildNamed(IWidget& container, std::string_view containerName, const std::shared_ptr<IWidget>& child,
+                   std::string_view childName) {
+    try {
+        OpenWidgetProxy(container).add(child);
+    } catch (const WendelException& e) {
+        throwWendelException("The widget '{}' ({}) cannot take the widget '{}' ({}): {}", containerName,
+                             widgetClassName(container), childName, widgetClassName(*child), e.message());
+    }
+}
+
 } // namespace
 
 GuiContext& gui() {
@@ -60,39 +73,39 @@ GuiContext& gui() {
 void resetGui() { contextSlot().reset(); }
 
 GuiContext::GuiContext()
-    : mousePosition(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()) {}
+    : mousePosition_(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()) {}
 
 GuiContext::~GuiContext() = default;
 
 // ---- Frame cycle ----
 
-void GuiContext::rebuildTree() { root = buildWidgetTree(*config); }
+void GuiContext::rebuildTree() { root_ = buildWidgetTree(*config_); }
 
 GuiContext& GuiContext::begin(std::shared_ptr<Config> newConfig) {
     inputChannel()->dispatchAll();
     if (!newConfig) throwWendelException("GuiContext.begin needs a loaded config, not {}", nullptr);
-    if (newConfig != config) {
-        config = std::move(newConfig);
+    if (newConfig != config_) {
+        config_ = std::move(newConfig);
         rebuildTree();
     } else {
-        root->resetFrame();
+        root_->resetFrame();
     }
-    current = root.get();
-    if (!frameStart) frameStart = std::chrono::steady_clock::now();
+    current_ = root_.get();
+    if (!frameStart_) frameStart_ = std::chrono::steady_clock::now();
     return *this;
 }
 
 GuiContext& GuiContext::end() {
     // Unbalanced calls would leave the next frame on stale containers and
     // names: start it clean and report the caller's error.
-    if (!containerStack.empty() || !namePathStack.empty()) {
-        std::size_t open = containerStack.size(), pushed = namePathStack.size();
-        containerStack.clear();
-        namePathStack.clear();
+    if (!containerStack_.empty() || !namePathStack_.empty()) {
+        std::size_t open = containerStack_.size(), pushed = namePathStack_.size();
+        containerStack_.clear();
+        namePathStack_.clear();
         namePath_.clear();
         throwWendelException("GuiContext.end: {} open container(s) not closed and {} name(s) not popped", open, pushed);
     }
-    if (root) attachUsedWidgets();
+    if (root_) attachUsedWidgets();
     notifyFrameEnd();
     doLayout();
     updateTime();
@@ -110,16 +123,16 @@ void GuiContext::notifyFrameEnd() {
 
 void GuiContext::updateTime() {
     auto now = std::chrono::steady_clock::now();
-    float delta = frameStart ? std::chrono::duration<float>(now - *frameStart).count() : 0.0f;
-    frameStart = now;
+    float delta = frameStart_ ? std::chrono::duration<float>(now - *frameStart_).count() : 0.0f;
+    frameStart_ = now;
     TimeUpdateEvent event(delta);
     broadcast(event);
 }
 
 int GuiContext::iterTopWidgets(const IWidget::ChildCallback& callback) {
-    if (!root) return 0;
+    if (!root_) return 0;
     // By index and holding each widget: a callback may add top-level nodes.
-    const auto& nodes = root->children();
+    const auto& nodes = root_->children();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         std::shared_ptr<IWidget> widget = nodes[i]->widget();
         if (!widget) continue;
@@ -153,17 +166,17 @@ void GuiContext::render(GuiRenderer& renderer) {
 // ---- Name path ----
 
 GuiContext& GuiContext::push(std::string_view name) {
-    namePathStack.push_back(namePath_.size());
+    namePathStack_.push_back(namePath_.size());
     if (!namePath_.empty()) namePath_ += '.';
     namePath_ += name;
     return *this;
 }
 
 void GuiContext::pop() {
-    if (namePathStack.empty())
+    if (namePathStack_.empty())
         throwWendelException("GuiContext.pop without a matching push (name path '{}')", namePath_);
-    namePath_.resize(namePathStack.back());
-    namePathStack.pop_back();
+    namePath_.resize(namePathStack_.back());
+    namePathStack_.pop_back();
 }
 
 std::string_view GuiContext::fullPath(std::string_view name, std::span<char> buffer) const {
@@ -176,39 +189,39 @@ std::string_view GuiContext::fullPath(std::string_view name, std::span<char> buf
 // ---- Open containers ----
 
 GuiContext& GuiContext::openWidget(std::string_view name) {
-    if (!current || !current->widget())
+    if (!current_ || !current_->widget())
         throwWendelException("GuiContext.openWidget: no widget to open '{}' in (call a widget first)", name);
-    IWidget* container = current->widget()->lookupSub(name);
+    IWidget* container = current_->widget()->lookupSub(name);
     if (!container)
-        throwWendelException("GuiContext.openWidget: a {} has no sub-widget '{}'", widgetClassName(*current->widget()),
+        throwWendelException("GuiContext.openWidget: a {} has no sub-widget '{}'", widgetClassName(*current_->widget()),
                              name);
-    containerStack.push_back({current, container, std::string(name)});
+    containerStack_.push_back({current_, container, std::string(name)});
     return *this;
 }
 
 GuiContext& GuiContext::openOverlay() {
-    if (!root) throwWendelException("The name '{}' was not found in the '{}' namespace", "overlay", "");
-    WidgetTree& node = root->getNode("overlay");
+    if (!root_) throwWendelException("The name '{}' was not found in the '{}' namespace", "overlay", "");
+    WidgetTree& node = root_->getNode("overlay");
     if (!node.widget()) throwWendelException("The overlay '{}' has no widget", "overlay");
     IWidget* container = node.widget()->lookupSub("");
     if (!container) throwWendelException("The overlay (a {}) takes no children", widgetClassName(*node.widget()));
-    containerStack.push_back({&node, container, std::string()});
+    containerStack_.push_back({&node, container, std::string()});
     return *this;
 }
 
 void GuiContext::close() {
-    if (containerStack.empty()) throwWendelException("GuiContext.close without an open container");
-    current = containerStack.back().node;
-    containerStack.pop_back();
+    if (containerStack_.empty()) throwWendelException("GuiContext.close without an open container");
+    current_ = containerStack_.back().node;
+    containerStack_.pop_back();
 }
 
 IWidget* GuiContext::topOpenWidget() const {
-    return containerStack.empty() ? nullptr : containerStack.back().container;
+    return containerStack_.empty() ? nullptr : containerStack_.back().container;
 }
 
 IWidget& GuiContext::overlay() {
-    if (!root) throwWendelException("The name '{}' was not found in the '{}' namespace", "overlay", "");
-    WidgetTree& node = root->getNode("overlay");
+    if (!root_) throwWendelException("The name '{}' was not found in the '{}' namespace", "overlay", "");
+    WidgetTree& node = root_->getNode("overlay");
     if (!node.widget()) throwWendelException("The overlay '{}' has no widget", "overlay");
     return *node.widget();
 }
@@ -218,45 +231,46 @@ void GuiContext::addToOverlay(std::shared_ptr<IWidget> widget) { overlay().addCh
 // ---- Widget tree ----
 
 void GuiContext::attachUsedWidgets() {
-    auto visit = [](auto& self, WidgetTree& node, IWidget* parentWidget) -> void {
+    auto visit = [](auto& self, WidgetTree& node, WidgetTree* parent) -> void {
         const auto& widget = node.widget();
+        IWidget* parentWidget = parent ? parent->widget().get() : nullptr;
         if (parentWidget && node.used && widget && !widget->hasParent()) {
             IWidget* container = parentWidget->lookupSub(node.subName);
             if (!container)
-                throwWendelException("A {} has no sub-widget '{}' to take the widget '{}'",
-                                     widgetClassName(*parentWidget), node.subName, node.name());
-            container->addChild(widget);
+                throwWendelException("The widget '{}' ({}) has no sub-widget '{}' to take the widget '{}'",
+                                     parent->name(), widgetClassName(*parentWidget), node.subName, node.name());
+            addChildNamed(*container, parent->name(), widget, node.name());
         }
         if (!node.used) return;
-        for (std::size_t i = 0; i < node.children().size(); ++i) self(self, *node.children()[i], widget.get());
+        for (std::size_t i = 0; i < node.children().size(); ++i) self(self, *node.children()[i], &node);
     };
-    visit(visit, *root, nullptr);
+    visit(visit, *root_, nullptr);
 }
 
 const WidgetTypeSpec& GuiContext::getWidgetTypeSpec(std::string_view name) const {
-    if (config)
-        for (const auto& type : config->widgetTypes)
+    if (config_)
+        for (const auto& type : config_->widgetTypes)
             if (type->name == name) return *type;
     throw zq::core::Exception(zq::utils::format("Custom widget '{}' not defined in the config", name));
 }
 
 WidgetTree& GuiContext::nodeForCall(const WidgetId& id, std::string_view name) {
-    if (!root) throwWendelException("A widget call needs a frame: call GuiContext.begin first");
+    if (!root_) throwWendelException("A widget call needs a frame: call GuiContext.begin first");
     if (!name.empty()) {
         char buffer[pathBufferSize];
-        return root->getNode(fullPath(name, buffer));
+        return root_->getNode(fullPath(name, buffer));
     }
-    WidgetTree* parent = root.get();
-    if (!containerStack.empty())
-        parent = containerStack.back().node;
-    else if (current && current != root.get())
-        parent = current->parent();
+    WidgetTree* parent = root_.get();
+    if (!containerStack_.empty())
+        parent = containerStack_.back().node;
+    else if (current_ && current_ != root_.get())
+        parent = current_->parent();
     return parent->getOrCreateChild(id);
 }
 
 IWidget& GuiContext::useNode(WidgetTree& node, std::type_index cls, bool named) {
-    current = &node;
-    if (retainedMode) {
+    current_ = &node;
+    if (retainedMode_) {
         if (node.retained && node.widget()) return *node.widget();
         node.retained = true;
     }
@@ -267,9 +281,9 @@ IWidget& GuiContext::useNode(WidgetTree& node, std::type_index cls, bool named) 
         node.widget(createWidget(registeredTypeName(cls), where));
     }
     const std::shared_ptr<IWidget>& widget = node.widget();
-    if (!named && !containerStack.empty() && !widget->hasParent()) {
-        OpenWidgetProxy(*containerStack.back().container).add(widget);
-        node.subName = containerStack.back().subName;
+    if (!named && !containerStack_.empty() && !widget->hasParent()) {
+        addChildNamed(*containerStack_.back().container, containerStack_.back().node->name(), widget, node.name());
+        node.subName = containerStack_.back().subName;
     }
     return *widget;
 }
@@ -287,7 +301,7 @@ GuiContext::Located GuiContext::locateProperty(std::string_view path, const Prop
         throw zq::core::Exception(zq::utils::format("'{}' is not a valid property", qualified));
     std::string_view widgetPath = qualified.substr(0, dot);
     std::string_view name = qualified.substr(dot + 1);
-    IWidget* widget = root ? root->findWidget(widgetPath) : nullptr;
+    IWidget* widget = root_ ? root_->findWidget(widgetPath) : nullptr;
     if (!widget) throwWendelException("getProperty: could not locate widget '{}'", widgetPath);
     const Property* property = nullptr;
     IPropertySupport* owner = nullptr;
@@ -302,25 +316,32 @@ GuiContext::Located GuiContext::locateProperty(std::string_view path, const Prop
     return {owner, property};
 }
 
+// ---- File system ----
+
+std::shared_ptr<VirtualFolder> GuiContext::vfs() const { return zq::wendel::vfs(); }
+void GuiContext::createVfs() { zq::wendel::createVfs(); }
+void GuiContext::resetVfs(const std::filesystem::path& path) { zq::wendel::resetVfs(path); }
+void GuiContext::mount(const std::filesystem::path& path) { zq::wendel::mount(path); }
+
 // ---- Input: global handlers, hit test, focus ----
 
 void GuiContext::addGlobalHandler(const EventClass& cls, GlobalHandler handler) {
-    globalHandlers[&cls].push_back(std::move(handler));
+    globalHandlers_[&cls].push_back(std::move(handler));
 }
 
 void GuiContext::dispatchGlobal(Event& event) {
     for (const EventClass* cls = &event.eventClass(); cls; cls = cls->base) {
-        auto it = globalHandlers.find(cls);
-        if (it == globalHandlers.end()) continue;
+        auto it = globalHandlers_.find(cls);
+        if (it == globalHandlers_.end()) continue;
         // Taken out of the table, so handlers registered meanwhile land in a
         // fresh list ahead of the survivors.
         std::vector<GlobalHandler> handlers = std::move(it->second);
-        globalHandlers.erase(it);
+        globalHandlers_.erase(it);
         std::vector<GlobalHandler> kept;
         std::size_t i = 0;
         auto putBack = [&] {
             if (kept.empty()) return;
-            auto& slot = globalHandlers[cls];
+            auto& slot = globalHandlers_[cls];
             slot.insert(slot.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
         };
         try {
@@ -351,15 +372,15 @@ void GuiContext::widgetsAt(vec2 point, WidgetList& out) {
 }
 
 void GuiContext::setFocus(IWidget& widget) {
-    oldFocusPath = focusPath;
-    focusPath.clear();
-    for (IWidget* w = &widget; w; w = w->parent()) focusPath.push_back(w->shared_from_this());
+    oldFocusPath_ = focusPath_;
+    focusPath_.clear();
+    for (IWidget* w = &widget; w; w = w->parent()) focusPath_.push_back(w->shared_from_this());
     sendFocusEvents();
 }
 
 void GuiContext::sendFocusEvents() {
     // Copies: a focus handler may move the focus again.
-    const WidgetList before = oldFocusPath, after = focusPath;
+    const WidgetList before = oldFocusPath_, after = focusPath_;
     const std::size_t n = std::max(before.size(), after.size());
     for (std::size_t i = 0; i < n; ++i) {
         IWidget* a = i < before.size() ? before[i].get() : nullptr;
@@ -374,17 +395,17 @@ void GuiContext::sendFocusEvents() {
 }
 
 const std::shared_ptr<zq::input::InputChannel>& GuiContext::inputChannel() {
-    if (!channel) {
-        channel = std::make_shared<zq::input::InputChannel>();
-        reader = std::make_shared<GuiInputReader>(*this);
-        channel->addReader(reader);
+    if (!channel_) {
+        channel_ = std::make_shared<zq::input::InputChannel>();
+        reader_ = std::make_shared<GuiInputReader>(*this);
+        channel_->addReader(reader_);
     }
-    return channel;
+    return channel_;
 }
 
 // ---- Input reader ----
 
-GuiInputReader::GuiInputReader(GuiContext& context) : context(context) {
+GuiInputReader::GuiInputReader(GuiContext& context) : context_(context) {
     registerHandler<KeyboardInput>([this](const KeyboardInput* record) { handleKeyboard(*record); });
     registerHandler<MouseInput>([this](const MouseInput* record) { handleMouse(*record); });
 }
@@ -399,8 +420,8 @@ void GuiInputReader::handleKeyboard(const KeyboardInput& record) {
         return e;
     };
     KeyboardEvent global = makeEvent();
-    context.dispatchGlobal(global);
-    const GuiContext::WidgetList path = context.focusPath;
+    context_.dispatchGlobal(global);
+    const GuiContext::WidgetList path = context_.focusPath_;
     if (path.empty()) return;
 
     KeyboardEvent event = makeEvent();
@@ -424,9 +445,9 @@ void GuiInputReader::handleMouse(const MouseInput& record) {
     switch (record.type) {
     case MouseInput::Type::Move: {
         pointer = toVec2(record.position);
-        context.mousePosition = pointer;
-        context.widgetsAt(pointer, context.hoverNow);
-        const GuiContext::WidgetList prev = context.hoverPrev, now = context.hoverNow;
+        context_.mousePosition_ = pointer;
+        context_.widgetsAt(pointer, context_.hoverNow_);
+        const GuiContext::WidgetList prev = context_.hoverPrev_, now = context_.hoverNow_;
         MouseLeaveEvent leave;
         for (const auto& w : prev)
             if (!contains(now, w.get()) && w->handleEvent(leave) == EventHandling::Stop) break;
@@ -440,8 +461,8 @@ void GuiInputReader::handleMouse(const MouseInput& record) {
             if (w->blocksHover(enter)) break;
         }
         handleMouseMove(pointer, toVec2(record.move), toVec2(record.global));
-        context.hoverPrev = context.hoverNow;
-        context.hoverNow.clear();
+        context_.hoverPrev_ = context_.hoverNow_;
+        context_.hoverNow_.clear();
         break;
     }
     case MouseInput::Type::ButtonDown:
@@ -450,8 +471,8 @@ void GuiInputReader::handleMouse(const MouseInput& record) {
         for (int i = 0; i < GuiContext::buttonCount; ++i)
             if (buttons & buttonBit(i)) {
                 auto index = static_cast<std::size_t>(i);
-                context.pressTargets[index] = std::move(context.buttonTargets[index]);
-                context.buttonTargets[index].clear();
+                context_.pressTargets_[index] = std::move(context_.buttonTargets_[index]);
+                context_.buttonTargets_[index].clear();
             }
         break;
     case MouseInput::Type::ButtonUp:
@@ -467,12 +488,12 @@ void GuiInputReader::pressStep(int index, int bit) {
     global.setButton(bit);
     global.down = true;
     global.pos = pointer;
-    context.dispatchGlobal(global);
-    context.widgetsAt(pointer, context.buttonTargets[i]);
+    context_.dispatchGlobal(global);
+    context_.widgetsAt(pointer, context_.buttonTargets_[i]);
     if (index == 0) {
-        context.oldFocusPath = context.focusPath;
-        context.focusPath = context.buttonTargets[0];
-        context.sendFocusEvents();
+        context_.oldFocusPath_ = context_.focusPath_;
+        context_.focusPath_ = context_.buttonTargets_[0];
+        context_.sendFocusEvents();
     }
 
     MouseButtonEvent event;
@@ -501,7 +522,7 @@ void GuiInputReader::pressStep(int index, int bit) {
         }
         return stopped;
     };
-    context.iterTopWidgets([&](IWidget& top) {
+    context_.iterTopWidgets([&](IWidget& top) {
         route(route, top);
         return 0;
     });
@@ -513,12 +534,12 @@ void GuiInputReader::releaseStep(int index, int bit) {
     global.setButton(bit);
     global.down = false;
     global.pos = pointer;
-    context.dispatchGlobal(global);
-    context.widgetsAt(pointer, context.buttonTargets[i]);
+    context_.dispatchGlobal(global);
+    context_.widgetsAt(pointer, context_.buttonTargets_[i]);
 
     // Outward from the front-most widget until a Stop (the stopper
     // included), then back over the visited ones.
-    const GuiContext::WidgetList targets = context.buttonTargets[i];
+    const GuiContext::WidgetList targets = context_.buttonTargets_[i];
     MouseButtonEvent event;
     event.setButton(bit);
     event.down = false;
@@ -540,13 +561,13 @@ void GuiInputReader::releaseStep(int index, int bit) {
 
     // A click goes to the widgets that were under the pointer both at the
     // press and now, counted from the front-most.
-    const GuiContext::WidgetList pressed = context.pressTargets[i];
+    const GuiContext::WidgetList pressed = context_.pressTargets_[i];
     std::size_t common = 0;
     while (common < pressed.size() && common < targets.size() && pressed[common] == targets[common]) ++common;
     ClickEvent globalClick;
     globalClick.setButton(bit);
     globalClick.pos = pointer;
-    context.dispatchGlobal(globalClick);
+    context_.dispatchGlobal(globalClick);
 
     ClickEvent click;
     click.setButton(bit);
@@ -565,7 +586,7 @@ void GuiInputReader::releaseStep(int index, int bit) {
         click.pos = pointer - pressed[j]->globalOffset();
         if (pressed[j]->handleEvent(click) == EventHandling::Stop) click.handled = true;
     }
-    context.buttonTargets[i].clear();
+    context_.buttonTargets_[i].clear();
 }
 
 void GuiInputReader::handleMouseMove(vec2 pos, vec2 delta, vec2 global) {
@@ -578,10 +599,10 @@ void GuiInputReader::handleMouseMove(vec2 pos, vec2 delta, vec2 global) {
     auto gather = [&](const GuiContext::WidgetList& list) {
         for (const auto& w : list) targets.append(w.get());
     };
-    gather(context.hoverPrev);
-    gather(context.hoverNow);
-    for (const auto& list : context.pressTargets) gather(list);
-    for (const auto& list : context.buttonTargets) gather(list);
+    gather(context_.hoverPrev_);
+    gather(context_.hoverNow_);
+    for (const auto& list : context_.pressTargets_) gather(list);
+    for (const auto& list : context_.buttonTargets_) gather(list);
     auto all = targets.slice();
     std::sort(all.begin(), all.end());
     auto last = std::unique(all.begin(), all.end());

@@ -7,11 +7,11 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +28,7 @@ namespace zq::wendel {
 
 struct Config;
 class GuiContext;
+class VirtualFolder;
 struct WidgetTypeSpec;
 
 // Turns input records into widget events for its context.
@@ -47,7 +48,7 @@ private:
     void pressStep(int index, int bit);
     void releaseStep(int index, int bit);
 
-    GuiContext& context;
+    GuiContext& context_;
 };
 
 class GuiContext {
@@ -94,15 +95,15 @@ public:
     // Throws WendelException without an open container.
     virtual void close();
     IWidget* topOpenWidget() const;
-    std::size_t openDepth() const { return containerStack.size(); }
+    std::size_t openDepth() const { return containerStack_.size(); }
 
     // The widget named "overlay" in the root namespace.
     virtual IWidget& overlay();
     virtual void addToOverlay(std::shared_ptr<IWidget> widget);
 
-    virtual void retained() { retainedMode = true; }
-    virtual void immediate() { retainedMode = false; }
-    bool isRetained() const { return retainedMode; }
+    virtual void retained() { retainedMode_ = true; }
+    virtual void immediate() { retainedMode_ = false; }
+    bool isRetained() const { return retainedMode_; }
 
     virtual void attachUsedWidgets();
     virtual const WidgetTypeSpec& getWidgetTypeSpec(std::string_view name) const;
@@ -112,8 +113,7 @@ public:
     template <typename W>
     W& getWidget(const WidgetId& id, std::string_view name);
     template <typename W>
-    W& widget(std::string_view name = {}, GuiId index = -1,
-              const std::source_location& where = std::source_location::current()) {
+    W& widget(std::string_view name = {}, GuiId index = -1, const CallSite& where = CallSite::current()) {
         return getWidget<W>(WidgetId::of<W>(index, where), name);
     }
 
@@ -130,18 +130,25 @@ public:
     virtual void sendFocusEvents();
     // Created with the reader on first use; the window writes records into it.
     virtual const std::shared_ptr<zq::input::InputChannel>& inputChannel();
-    virtual vec2 mousePos() const { return mousePosition; }
+    virtual vec2 mousePos() const { return mousePosition_; }
     template <typename E>
     void addGlobalHandler(std::function<bool(E&)> handler) {
         addGlobalHandler(E::staticClass(), [h = std::move(handler)](Event& e) { return h(static_cast<E&>(e)); });
     }
     void addGlobalHandler(const EventClass& cls, GlobalHandler handler);
 
-    const std::shared_ptr<WidgetTree>& treeRoot() const { return root; }
-    WidgetTree* currentNode() const { return current; }
-    const std::shared_ptr<Config>& currentConfig() const { return config; }
-    const WidgetList& focus() const { return focusPath; }
-    const WidgetList& hovered() const { return hoverPrev; }
+    // The GUI's virtual file system (fonts, style images, config files): the
+    // one of the Vfs module, shared with the config loader.
+    std::shared_ptr<VirtualFolder> vfs() const;
+    void createVfs();
+    void resetVfs(const std::filesystem::path& path);
+    void mount(const std::filesystem::path& path);
+
+    const std::shared_ptr<WidgetTree>& treeRoot() const { return root_; }
+    WidgetTree* currentNode() const { return current_; }
+    const std::shared_ptr<Config>& currentConfig() const { return config_; }
+    const WidgetList& focus() const { return focusPath_; }
+    const WidgetList& hovered() const { return hoverPrev_; }
 
 private:
     friend class GuiInputReader;
@@ -163,25 +170,25 @@ private:
     Located locateProperty(std::string_view path, const PropertyType& type, bool forWriting);
     [[noreturn]] static void throwWrongClass(const IWidget& widget, std::string_view name, const char* wanted);
 
-    std::vector<std::size_t> namePathStack;
+    std::vector<std::size_t> namePathStack_;
     std::string namePath_;
-    std::shared_ptr<Config> config;
-    std::shared_ptr<WidgetTree> root;
-    std::vector<OpenContainer> containerStack;
-    bool retainedMode = false;
-    WidgetTree* current = nullptr;
-    std::optional<std::chrono::steady_clock::time_point> frameStart;
+    std::shared_ptr<Config> config_;
+    std::shared_ptr<WidgetTree> root_;
+    std::vector<OpenContainer> containerStack_;
+    bool retainedMode_ = false;
+    WidgetTree* current_ = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> frameStart_;
 
-    std::map<const EventClass*, std::vector<GlobalHandler>> globalHandlers;
-    std::array<WidgetList, buttonCount> pressTargets;
-    WidgetList hoverPrev;
-    WidgetList oldFocusPath;
-    std::array<WidgetList, buttonCount> buttonTargets;
-    WidgetList hoverNow;
-    WidgetList focusPath;
-    std::shared_ptr<GuiInputReader> reader;
-    std::shared_ptr<zq::input::InputChannel> channel;
-    vec2 mousePosition;
+    std::map<const EventClass*, std::vector<GlobalHandler>> globalHandlers_;
+    std::array<WidgetList, buttonCount> pressTargets_;
+    WidgetList hoverPrev_;
+    WidgetList oldFocusPath_;
+    std::array<WidgetList, buttonCount> buttonTargets_;
+    WidgetList hoverNow_;
+    WidgetList focusPath_;
+    std::shared_ptr<GuiInputReader> reader_;
+    std::shared_ptr<zq::input::InputChannel> channel_;
+    vec2 mousePosition_;
 };
 
 // The GUI context, created on first use.

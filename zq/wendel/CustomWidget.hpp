@@ -73,7 +73,7 @@ public:
     // (resolved once more through its own container), or none.
     IWidget* getSubWidget(std::string_view name) override {
         if (!name.empty()) return Base::getSubWidget(name);
-        if (!this->subWidgets.contains("children")) return nullptr;
+        if (!this->subWidgets_.contains("children")) return nullptr;
         return Base::getSubWidget("children");
     }
     // Empties only the exported sub-widgets; the definition widgets stay.

@@ -350,6 +350,7 @@ Font::~Font() {
 
 void Font::openFace() {
     asciiGlyphs_.fill(-1);
+    asciiIndexes_.fill(noIndex);
     initFreeType();
     const FreeTypeApi& ft = api();
     FT_Open_Args args{};
@@ -412,7 +413,25 @@ int Font::freeTypeRenderMode() const {
     }
 }
 
-unsigned Font::charIndex(char32_t code) const { return api().getCharIndex(face_, code); }
+unsigned Font::charIndex(char32_t code) const {
+    if (code >= 128) return api().getCharIndex(face_, code);
+    unsigned& index = asciiIndexes_[code];
+    if (index == noIndex) index = api().getCharIndex(face_, code);
+    return index;
+}
+
+int Font::pairKerning(char32_t previousCode, unsigned previous, char32_t code, unsigned index) const {
+    if (previous == 0 || index == 0) return 0;
+    if (previousCode >= 128 || code >= 128) return kerning(previous, index);
+    if (asciiKerning_.empty()) asciiKerning_.assign(128 * 128, noKerning);
+    std::int16_t& cached = asciiKerning_[previousCode * 128 + code];
+    if (cached == noKerning) {
+        const int value = kerning(previous, index);
+        if (value <= noKerning || value > INT16_MAX) return value;
+        cached = static_cast<std::int16_t>(value);
+    }
+    return cached;
+}
 
 int Font::kerning(unsigned previous, unsigned next) const {
     if (!FT_HAS_KERNING(face_) || previous == 0 || next == 0) return 0;
@@ -579,7 +598,9 @@ int Font::printText(Text text, vec2i& pen) {
         const int x = pen.x;
         const int baseline = pen.y + size();
         renderer->setBlendMode(BlendSubpixelText);
-        layoutText(text, [&](std::size_t, char32_t, vec2i offset, Glyph& g) { drawGlyph(g, x + offset.x, baseline); });
+        layoutText(text, [&](std::size_t, char32_t, vec2i offset, Glyph& g) {
+            drawGlyph(*renderer, g, x + offset.x, baseline);
+        });
         renderer->setBlendMode(BlendAlpha);
     }
     pen.y += lineSkip();
@@ -589,9 +610,8 @@ int Font::printText(Text text, vec2i& pen) {
 int Font::print(std::string_view utf8, vec2i& pen) { return printText(utf8, pen); }
 int Font::print(std::u32string_view text, vec2i& pen) { return printText(text, pen); }
 
-void Font::drawGlyph(Glyph& glyph, int x, int baseline) {
+void Font::drawGlyph(FontRenderer& renderer, Glyph& glyph, int x, int baseline) {
     if (!glyph.texture) uploadGlyph(glyph);
-    FontRenderer& renderer = *fontRenderer();
     const float left = static_cast<float>(x + glyph.left);
     const float top = static_cast<float>(baseline - glyph.top);
     const float right = left + static_cast<float>(glyph.width);

@@ -9,6 +9,7 @@
 #include "zq/wendel/Texture.hpp"
 
 #include <array>
+#include <climits>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -134,7 +135,8 @@ public:
 private:
     struct Pen {
         int x = 0;
-        unsigned previous = 0;
+        unsigned previous = 0; // glyph index of the last character laid out
+        char32_t previousCode = 0;
     };
 
     void openFace();
@@ -142,11 +144,13 @@ private:
     void renderGlyphBitmap(Glyph& glyph, unsigned glyphIndex);
     void sharpen(Glyph& glyph, unsigned glyphIndex);
     int freeTypeRenderMode() const;
+    // kerning() of two characters, remembered for pairs of ASCII characters.
+    int pairKerning(char32_t previousCode, unsigned previous, char32_t code, unsigned index) const;
     template <typename Callback>
     void layoutStep(Pen& pen, std::size_t position, char32_t code, Callback& callback);
     template <typename Text>
     int printText(Text text, vec2i& pen);
-    void drawGlyph(Glyph& glyph, int x, int baseline);
+    void drawGlyph(FontRenderer& renderer, Glyph& glyph, int x, int baseline);
 
     int pixelSize_ = 0;
     int lineHeight_ = 0;
@@ -158,6 +162,12 @@ private:
     std::vector<std::uint8_t> fontData_; // must outlive face_
     std::unordered_map<char32_t, int> otherGlyphs_;
     std::array<int, 128> asciiGlyphs_;
+    // FreeType's answers for ASCII characters, asked once: glyph indexes
+    // (noIndex: not asked yet) and kerning of pairs (noKerning: not asked yet).
+    static constexpr unsigned noIndex = ~0u;
+    static constexpr std::int16_t noKerning = INT16_MIN;
+    mutable std::array<unsigned, 128> asciiIndexes_;
+    mutable std::vector<std::int16_t> asciiKerning_;
     std::vector<Glyph> glyphs_;
     int renderMode_ = 2;
     std::string faceName_;
@@ -209,13 +219,14 @@ char32_t nextCharacter(std::string_view text, std::size_t& offset);
 template <typename Callback>
 void Font::layoutStep(Pen& pen, std::size_t position, char32_t code, Callback& callback) {
     const unsigned index = charIndex(code);
-    pen.x += kerning(pen.previous, index);
+    pen.x += pairKerning(pen.previousCode, pen.previous, code, index);
     const int slot = getGlyph(code, index);
     if (slot < 0) return;
     Glyph& g = glyphs_[static_cast<std::size_t>(slot)];
     callback(position, code, vec2i{pen.x, 0}, g);
     pen.x += g.advanceX;
     pen.previous = index;
+    pen.previousCode = code;
 }
 
 template <typename Callback>

@@ -4,13 +4,13 @@
 
 namespace zq::wendel {
 
-void GuiRenderer::setOffset(vec2 o) { offset = o; }
+void GuiRenderer::setOffset(vec2 o) { offset_ = o; }
 
-vec2 GuiRenderer::getOffset() const { return offset; }
+vec2 GuiRenderer::getOffset() const { return offset_; }
 
 void GuiRenderer::translate(vec2 delta) {
-    offset.x += delta.x;
-    offset.y += delta.y;
+    offset_.x += delta.x;
+    offset_.y += delta.y;
 }
 
 void GuiRenderer::colorComponents(float blue, float green, float red, float alpha) {
@@ -19,33 +19,33 @@ void GuiRenderer::colorComponents(float blue, float green, float red, float alph
 
 void GuiRenderer::intersectClip(const Rect& r) {
     if (r.isNone()) return;
-    clip = clip.isNone() ? r : intersection(clip, r);
+    clip_ = clip_.isNone() ? r : intersection(clip_, r);
 }
 
 bool GuiRenderer::isCulled(vec2 position, vec2 size) const {
-    if (clip.isNone()) return false;
-    if (clip.width() <= 0.0f || clip.height() <= 0.0f) return true;
+    if (clip_.isNone()) return false;
+    if (clip_.width() <= 0.0f || clip_.height() <= 0.0f) return true;
     const vec2 end(position.x + size.x, position.y + size.y);
     const bool overlaps =
-        clip.min.x < end.x && clip.max.x > position.x && clip.min.y < end.y && clip.max.y > position.y;
+        clip_.min.x < end.x && clip_.max.x > position.x && clip_.min.y < end.y && clip_.max.y > position.y;
     return !overlaps;
 }
 
 void GuiRenderer::resetClip() {
-    clip = Rect::none();
-    clipStack.clear();
+    clip_ = Rect::none();
+    clipStack_.clear();
 }
 
-void GuiRenderer::pushClip() { clipStack.push_back(clip); }
+void GuiRenderer::pushClip() { clipStack_.push_back(clip_); }
 
 void GuiRenderer::popClip() {
-    if (clipStack.empty()) throwWendelException("GuiRenderer.popClip: the clip stack is empty");
-    clip = clipStack.back();
-    clipStack.pop_back();
+    if (clipStack_.empty()) throwWendelException("GuiRenderer.popClip: the clip stack is empty");
+    clip_ = clipStack_.back();
+    clipStack_.pop_back();
 }
 
-Rect GuiRenderer::getClip() const { return clip; }
+Rect GuiRenderer::getClip() const { return clip_; }
 
-void GuiRenderer::setClip(const Rect& r) { clip = r; }
+void GuiRenderer::setClip(const Rect& r) { clip_ = r; }
 
 } // namespace zq::wendel

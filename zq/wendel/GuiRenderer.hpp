@@ -68,9 +68,9 @@ public:
     virtual IconCache& iconCache() = 0;
 
 protected:
-    vec2 offset{0.0f, 0.0f};
-    Rect clip;
-    std::vector<Rect> clipStack;
+    vec2 offset_{0.0f, 0.0f};
+    Rect clip_;
+    std::vector<Rect> clipStack_;
 };
 
 } // namespace zq::wendel

@@ -3,9 +3,6 @@
 #include "zq/brenn/Brenn.hpp"
 #include "zq/core/Modules.hpp"
 #include "zq/image/Log.hpp"
-#include "zq/wendel/Layout.hpp"
-#include "zq/wendel/Widget.hpp"
-#include "zq/wendel/WidgetFactory.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
 #include "zq/wendel/widgets/all.hpp"
 
@@ -13,20 +10,26 @@ namespace zq::wendel {
 
 namespace {
 
-void registerCoreWidgets() { registerWidget<Dummy>("Dummy"); }
-
 void nameImageLog() { zq::image::ImageLog::initName(); }
+
+void registerCoreWidgets() { registerWidget<Dummy>("Dummy"); }
 
 } // namespace
 
 void initWendel() {
     using zq::core::initModule;
     zq::brenn::initBrenn();
-    initModule("zq.wendel.Layout", &registerLayouts, &resetLayoutFactories);
-    initModule("zq.wendel.Widget", &registerCoreWidgets, &resetWidgetFactories);
-    initModule("zq.wendel.widgets.all", &widgets::initWidgets);
-    initModule("zq.wendel.backend.gl.Widgets", &backend::gl::initGLWidgets);
-    initModule("zq.wendel.Wendel", &nameImageLog);
+    initModule("zq.wendel.Wendel", &nameImageLog, [] {
+        resetLayoutFactories();
+        resetWidgetFactories();
+    });
+    // The tables are filled again whenever they were emptied (tests reset
+    // them); otherwise each registration runs once.
+    if (layoutFactories().empty()) registerLayouts();
+    static WidgetRegistration coreWidgets, libraryWidgets, glWidgets;
+    registerWidgetOnce(coreWidgets, &registerCoreWidgets);
+    registerWidgetOnce(libraryWidgets, &widgets::initWidgets);
+    registerWidgetOnce(glWidgets, &backend::gl::initGLWidgets);
 }
 
 } // namespace zq::wendel

@@ -18,10 +18,10 @@
 namespace zq::wendel {
 
 // Initialises the window and input library (and so the foundation), then
-// this library's modules in order, each once: the layouts, the core widget
-// types with the widget factory, the widget library's types. Later calls do
-// nothing until zq::core::shutdownModules(), which also empties the layout
-// and widget tables.
+// this library's modules in order: the layouts, the core widget types with
+// the widget factory, the widget library's types. Each registration runs
+// once; a table that was emptied since (resetWidgetFactories,
+// resetLayoutFactories, zq::core::shutdownModules) is filled again.
 void initWendel();
 
 } // namespace zq::wendel

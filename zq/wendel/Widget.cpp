@@ -77,6 +77,11 @@ Widget& Widget::applyConfig(std::string_view text) {
     return *this;
 }
 
+std::string Widget::widgetTypeName() const {
+    const std::string name = fullClassName();
+    return name.substr(name.rfind('.') + 1);
+}
+
 IWidget& Widget::widgetEnabled(bool enabled) {
     enabled_ = enabled;
     return *this;
@@ -101,13 +106,13 @@ Widget& Widget::onFrameEnd() {
 
 IWidget* Widget::getSubWidget(std::string_view name) {
     if (name.empty() || name == "this") return this;
-    const auto it = subWidgets.find(name);
-    if (it == subWidgets.end() || !it->second) return nullptr;
+    const auto it = subWidgets_.find(name);
+    if (it == subWidgets_.end() || !it->second) return nullptr;
     return it->second->getSub("");
 }
 
 IWidget& Widget::addSub(std::shared_ptr<IWidget> widget, std::string_view name) {
-    subWidgets.insert_or_assign(std::string(name), std::move(widget));
+    subWidgets_.insert_or_assign(std::string(name), std::move(widget));
     return *this;
 }
 
@@ -133,7 +138,7 @@ IWidget& Widget::addChild(std::shared_ptr<IWidget>) {
 }
 
 void Widget::removeTreeChildren() {
-    for (auto& [name, sub] : subWidgets)
+    for (auto& [name, sub] : subWidgets_)
         if (sub) sub->removeChildren();
 }
 
@@ -293,12 +298,12 @@ EventHandling Widget::handleEventInTree(Event& event) {
 // ---- state styles
 
 void Widget::enableSubStyle(std::string_view name) {
-    for (auto& [subName, sub] : subWidgets)
+    for (auto& [subName, sub] : subWidgets_)
         if (sub) sub->enableStyle(name);
 }
 
 void Widget::disableSubStyle(std::string_view name) {
-    for (auto& [subName, sub] : subWidgets)
+    for (auto& [subName, sub] : subWidgets_)
         if (sub) sub->disableStyle(name);
 }
 

@@ -46,10 +46,11 @@ public:
     // this widget; child specifications in it are ignored.
     Widget& applyConfig(std::string_view text);
 
-    // The config type name: the last component of the class name.
-    virtual std::string widgetTypeName() const { return "Widget"; }
-    // The fully qualified class name, e.g. "zq.wendel.Widget.Widget".
+    // The fully qualified class name, e.g. "zq.wendel.Widget.Widget";
+    // every class overrides it.
     virtual std::string fullClassName() const { return "zq.wendel.Widget.Widget"; }
+    // The config type name: the last component of the class name.
+    virtual std::string widgetTypeName() const;
 
     bool widgetEnabled() const override { return enabled_; }
     IWidget& widgetEnabled(bool enabled) override;
@@ -158,7 +159,7 @@ public:
 
 protected:
     // Named sub-widgets; composite classes look parts up here and may remove them.
-    std::map<std::string, std::shared_ptr<IWidget>, std::less<>> subWidgets;
+    std::map<std::string, std::shared_ptr<IWidget>, std::less<>> subWidgets_;
 
 private:
     void updateStyle();
@@ -189,7 +190,6 @@ private:
 // A placeholder widget ("Dummy" in the config).
 class Dummy : public Widget {
 public:
-    std::string widgetTypeName() const override { return "Dummy"; }
     std::string fullClassName() const override { return "zq.wendel.Widget.Dummy"; }
 };
 

@@ -193,13 +193,18 @@ TokenMatch scanMain(const Reader& r) {
     return l.best;
 }
 
-// Remembers a position from which no "*/" follows, so that a nesting
-// comment full of unclosed "/*" is still scanned in linear time.
-struct BlockCommentMemo {
+// What earlier scans of the same text found far ahead, so that whitespace
+// scanning stays linear: a position from which no "*/" follows (a nesting
+// comment full of unclosed "/*"), and the last run of plain characters (a
+// plain run read from inside it ends where it ends, and text without blanks
+// is one long run that the whitespace grammar rejects before every token).
+struct WhitespaceMemo {
     const char* noCloseFrom = nullptr;
+    const char* plainFrom = nullptr;
+    const char* plainEnd = nullptr;
 };
 
-std::size_t matchBlockComment(const Reader& r, const char* start, BlockCommentMemo* memo) {
+std::size_t matchBlockComment(const Reader& r, const char* start, WhitespaceMemo* memo) {
     if (!r.at(0, '/') || !r.at(1, '*')) return 0;
     if (memo && memo->noCloseFrom && start + 2 >= memo->noCloseFrom) return 0;
     for (std::size_t i = 2; i < r.size();) {
@@ -211,7 +216,7 @@ std::size_t matchBlockComment(const Reader& r, const char* start, BlockCommentMe
     return 0;
 }
 
-TokenMatch scanWhitespace(const Reader& r, const char* start, BlockCommentMemo* memo) {
+TokenMatch scanWhitespace(const Reader& r, const char* start, WhitespaceMemo* memo) {
     if (r.size() == 0) return {};
     Longest l;
     l.offer(1, runOf(r, 0, isBlank));
@@ -228,11 +233,19 @@ TokenMatch scanWhitespace(const Reader& r, const char* start, BlockCommentMemo* 
     l.offer(4, matchLiteral(r, "/+"));
     l.offer(5, matchLiteral(r, "+/"));
     std::size_t plain = 0;
-    while (plain < r.size()) {
-        std::size_t length;
-        char32_t c = r.get(plain, length);
-        if (c == '#' || c == '/' || c == '+' || c == '*' || isBlank(int(c))) break;
-        plain += length;
+    if (memo && start >= memo->plainFrom && start < memo->plainEnd) {
+        plain = std::size_t(memo->plainEnd - start);
+    } else {
+        while (plain < r.size()) {
+            std::size_t length;
+            char32_t c = r.get(plain, length);
+            if (c == '#' || c == '/' || c == '+' || c == '*' || isBlank(int(c))) break;
+            plain += length;
+        }
+        if (memo && plain > 0) {
+            memo->plainFrom = start;
+            memo->plainEnd = start + plain;
+        }
     }
     l.offer(6, plain);
     l.offer(7, r.at(0, '+') ? 1 : 0);
@@ -655,7 +668,7 @@ private:
     std::string_view text_;
     const GrammarTables& g_;
     std::vector<int> stack_;
-    BlockCommentMemo memo_;
+    WhitespaceMemo memo_;
 };
 
 class MainParser {

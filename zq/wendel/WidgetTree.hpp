@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 #include "zq/wendel/model/Core.hpp"
 
@@ -22,6 +25,35 @@ struct WidgetSpec;
 
 // The index part of a WidgetId; -1: none.
 using GuiId = int;
+
+// A place in the program's source: a widget function's default argument
+// CallSite::current() is the place that called it.
+struct CallSite {
+    const char* file = "";
+    std::uint_least32_t line = 0;
+    std::uint_least32_t column = 0;
+
+#if defined(__cpp_lib_source_location)
+    static constexpr CallSite current(std::source_location where = std::source_location::current()) noexcept {
+        return {where.file_name(), where.line(), where.column()};
+    }
+    constexpr CallSite(const std::source_location& where) noexcept
+        : file(where.file_name()),
+          line(where.line()),
+          column(where.column()) {}
+#else
+    // Standard libraries without std::source_location for this compiler.
+    static constexpr CallSite current(const char* file = __builtin_FILE(), std::uint_least32_t line = __builtin_LINE(),
+                                      std::uint_least32_t column = __builtin_COLUMN()) noexcept {
+        return {file, line, column};
+    }
+#endif
+    constexpr CallSite() = default;
+    constexpr CallSite(const char* file, std::uint_least32_t line, std::uint_least32_t column) noexcept
+        : file(file),
+          line(line),
+          column(column) {}
+};
 
 // The identity of an immediate-mode widget call: the place in the program
 // that called (file, line, column), the widget class asked for, and the
@@ -34,8 +66,8 @@ struct WidgetId {
     GuiId id = -1;
 
     template <typename W>
-    static WidgetId of(GuiId index, const std::source_location& where) {
-        return {where.file_name(), where.line(), where.column(), typeid(W), index};
+    static WidgetId of(GuiId index, const CallSite& where) {
+        return {where.file, where.line, where.column, typeid(W), index};
     }
 
     friend bool operator==(const WidgetId& a, const WidgetId& b) {

@@ -146,7 +146,9 @@ TEST(OpenGLUnloading, WhileAConnectionThatUsedGLXIsOpenKeepsItsHooksCallable) {
             XDestroyWindow(display, 0x7FFFFF); // an X error passes through every extension's hook
             XSync(display, False);
             win32::closeXDisplay(); // so does closing the connection
-            std::exit(0);
+            // Without exit handlers: leak checks would only list what the
+            // now unloaded library kept.
+            std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }

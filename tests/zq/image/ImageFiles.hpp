@@ -1,8 +1,14 @@
 #pragma once
 // Tiny image files built in memory for the image tests: uncompressed PNG
-// (stored deflate blocks) and TGA.
+// (stored deflate blocks), TGA (true colour, grey, colour-mapped, run-length
+// coded) and BMP (palette, run-length coded), and a file system holding
+// files in memory.
+
+#include "zq/image/FileSystem.hpp"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,5 +84,90 @@ inline Bytes tga(std::uint16_t width, std::uint16_t height, std::uint8_t bits, b
     out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
 }
+
+inline void put32le(Bytes& out, std::uint32_t v) {
+    put16le(out, v & 0xFFFF);
+    put16le(out, v >> 16);
+}
+
+// A TGA header alone: image type, colour-map type and map (length, entry
+// bits), size, bits per pixel; rows bottom first.
+inline Bytes tgaHeader(std::uint8_t type, std::uint8_t mapType, std::uint16_t mapLength, std::uint8_t mapBits,
+                       std::uint16_t width, std::uint16_t height, std::uint8_t bits) {
+    Bytes out = {0, mapType, type, 0, 0};
+    put16le(out, mapLength);
+    out.push_back(mapBits);
+    out.insert(out.end(), {0, 0, 0, 0});
+    put16le(out, width);
+    put16le(out, height);
+    out.push_back(bits);
+    out.push_back(bits == 32 ? 8 : 0);
+    return out;
+}
+
+// Colour-mapped TGA (type 1, or 9 run-length coded: then data holds the
+// packets): a map of 24-bit B, G, R entries, then 8-bit indices.
+inline Bytes tgaMapped(std::uint16_t width, std::uint16_t height, const Bytes& mapBgr, const Bytes& data,
+                       bool rle = false) {
+    Bytes out = tgaHeader(rle ? 9 : 1, 1, static_cast<std::uint16_t>(mapBgr.size() / 3), 24, width, height, 8);
+    out.insert(out.end(), mapBgr.begin(), mapBgr.end());
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// Run-length coded true-colour TGA (type 10) with the given packets.
+inline Bytes tgaRle(std::uint16_t width, std::uint16_t height, std::uint8_t bits, const Bytes& packets) {
+    Bytes out = tgaHeader(10, 0, 0, 0, width, height, bits);
+    out.insert(out.end(), packets.begin(), packets.end());
+    return out;
+}
+
+// BMP with a 40-byte header and a palette of B, G, R, 0 entries; data is
+// the rows bottom first, each padded to 4 bytes (compression 0), or the
+// run-length stream (compression 1 for 8 bits, 2 for 4 bits).
+inline Bytes bmpPalette(std::int32_t width, std::int32_t height, std::uint16_t bits, const Bytes& paletteBgrx,
+                        const Bytes& data, std::uint32_t compression = 0) {
+    std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(paletteBgrx.size());
+    Bytes out = {'B', 'M'};
+    put32le(out, offset + static_cast<std::uint32_t>(data.size()));
+    put32le(out, 0);
+    put32le(out, offset);
+    put32le(out, 40);
+    put32le(out, static_cast<std::uint32_t>(width));
+    put32le(out, static_cast<std::uint32_t>(height));
+    put16le(out, 1);
+    put16le(out, bits);
+    put32le(out, compression);
+    put32le(out, static_cast<std::uint32_t>(data.size()));
+    put32le(out, 2835);
+    put32le(out, 2835);
+    put32le(out, static_cast<std::uint32_t>(paletteBgrx.size() / 4));
+    put32le(out, 0);
+    out.insert(out.end(), paletteBgrx.begin(), paletteBgrx.end());
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// Files held in memory by path.
+struct MemoryFiles : zq::image::FileSystem {
+    std::map<std::string, Bytes, std::less<>> files;
+
+    struct Stream : zq::image::InputStream {
+        Bytes bytes;
+        explicit Stream(Bytes b) : bytes(std::move(b)) {}
+        Bytes readAll() override { return bytes; }
+        void close() override {}
+    };
+    struct Entry : zq::image::FileEntry {
+        const Bytes* bytes;
+        explicit Entry(const Bytes* b) : bytes(b) {}
+        bool exists() const override { return bytes != nullptr; }
+        std::unique_ptr<zq::image::InputStream> openRead() override { return std::make_unique<Stream>(*bytes); }
+    };
+    std::shared_ptr<zq::image::FileEntry> lookup(std::string_view path) override {
+        auto it = files.find(path);
+        return std::make_shared<Entry>(it == files.end() ? nullptr : &it->second);
+    }
+};
 
 } // namespace imagefiles

@@ -159,11 +159,14 @@ TEST(DevilLoader, RejectsUnsafeOrUndecodableFiles) {
     Bytes pngHuge = png;
     pngHuge[16] = 0x01; // width 2 -> 16777218
     Bytes pngCut(png.begin(), png.begin() + 45);
+    Bytes pngBadData = png;
+    pngBadData[41] = 0xFF; // the zlib header of the pixel data, checked by the decoder
     Bytes pngHeaderCut(png.begin(), png.begin() + 20);
     Bytes pngTall = png;
     pngTall[22] = 0x10; // height 2 -> 4098, still 4 bytes of compressed rows
     Bytes bmp = {'B', 'M', 0,    0, 0, 0, 0,    0, 0, 0, 54, 0,  0, 0, 40, 0, 0,
                  0,   0,   0x10, 0, 0, 0, 0x10, 0, 0, 1, 0,  24, 0, 0, 0,  0, 0};
+    bmp.resize(54); // the rest of the header, no pixels
     Bytes garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', '!', '!', '!', '!', '!', '!', '!'};
     struct Case {
         const char* path;
@@ -185,7 +188,9 @@ TEST(DevilLoader, RejectsUnsafeOrUndecodableFiles) {
         {"head.png", pngHeaderCut, "Refusing to decode image 'head.png': its PNG header is truncated"},
         {"cut.png", pngCut, "Refusing to decode image 'cut.png': the file is truncated"},
         {"cut.bmp", bmp, "Refusing to decode image 'cut.bmp': the file is shorter than the pixels its header declares"},
-        {"garbage", garbage, "Could not decode image 'garbage'"},
+        {"garbage", garbage,
+         "Refusing to decode image 'garbage': its format is not supported (only PNG, JPEG, BMP and TGA are)"},
+        {"badzlib.png", pngBadData, "Could not decode image 'badzlib.png'"},
     };
     for (const Case& c : cases) fs->files[c.path] = c.bytes;
     DevilLoader loader = devilOver(fs);

@@ -375,5 +375,27 @@ TEST_F(InputRoutingTest, AThrowingGlobalHandlerLosesNoHandler) {
     EXPECT_EQ(calls, 3);
 }
 
+TEST_F(InputRoutingTest, WidgetsUnderThePointerStaySafeWhenTheTreeIsRebuilt) {
+    start();
+    standardLayout();
+    recordAll();
+    move(50, 50);
+    press();
+    frame();
+    log.take();
+    // A new config drops the old tree; hover, press and focus still name its widgets.
+    cfg = config("new Box other;");
+    testing::internal::CaptureStdout();
+    frame();
+    testing::internal::GetCapturedStdout();
+    move(60, 60);
+    release();
+    key();
+    frame();
+    auto lines = withoutMoves();
+    EXPECT_EQ(lines.front(), "A leave");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "A key first"), lines.end());
+}
+
 } // namespace
 } // namespace zq::wendel

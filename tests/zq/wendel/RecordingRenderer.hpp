@@ -2,6 +2,7 @@
 // A renderer without GL for tests: it records every back-end call as a line
 // of text and keeps the last colour, style and offset-applied rectangles.
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -24,22 +25,23 @@ public:
         record("color");
     }
     void drawShape(const Shape& shape, vec2 size) override {
-        shapes.push_back({makeRect(offset, vec2(offset.x + size.x, offset.y + size.y)), style});
+        shapes.push_back({makeRect(getOffset(), vec2(getOffset().x + size.x, getOffset().y + size.y)), style});
         record("drawShape");
         if (dynamic_cast<const Rectangle*>(&shape)) rect(makeRect(vec2(0.0f, 0.0f), size));
     }
     void point(vec2 position, float) override {
-        points.push_back(vec2(position.x + offset.x, position.y + offset.y));
+        points.push_back(vec2(position.x + getOffset().x, position.y + getOffset().y));
         record("point");
     }
     void line(vec2 from, vec2 to, float) override {
-        lines.push_back({vec2(from.x + offset.x, from.y + offset.y), vec2(to.x + offset.x, to.y + offset.y)});
+        lines.push_back(
+            {vec2(from.x + getOffset().x, from.y + getOffset().y), vec2(to.x + getOffset().x, to.y + getOffset().y)});
         record("line");
     }
     void rect(const Rect& r) override {
-        rects.push_back(
-            {makeRect(vec2(r.min.x + offset.x, r.min.y + offset.y), vec2(r.max.x + offset.x, r.max.y + offset.y)),
-             style});
+        rects.push_back({makeRect(vec2(r.min.x + getOffset().x, r.min.y + getOffset().y),
+                                  vec2(r.max.x + getOffset().x, r.max.y + getOffset().y)),
+                         style});
         record("rect");
     }
     bool drawWidget(IWidget& widget) override {
@@ -83,7 +85,17 @@ public:
         return *icons;
     }
 
-    const std::vector<Rect>& savedClips() const { return clipStack; }
+    void pushClip() override {
+        record("pushClip");
+        GuiRenderer::pushClip();
+    }
+    void popClip() override {
+        record("popClip");
+        GuiRenderer::popClip();
+    }
+    int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+
+    const std::vector<Rect>& savedClips() const { return clipStack_; }
 
     std::vector<std::string> calls;
     std::vector<DrawnRect> shapes;

@@ -13,7 +13,6 @@ namespace zq::wendel::test {
 // A widget with a plain child list; disabled children are skipped.
 class TestContainer : public Widget {
 public:
-    std::string widgetTypeName() const override { return "TestContainer"; }
     std::string fullClassName() const override { return "tests.TestContainer"; }
 
     int iterChildren(const ChildCallback& callback) override {

@@ -7,7 +7,7 @@
 namespace zq::wendel {
 namespace {
 
-TEST(WendelInitTest, RegistersLayoutsAndCoreWidgetsOnceAndAgainAfterShutdown) {
+TEST(WendelInitTest, RegistersLayoutsAndCoreWidgetsOnceAndAgainAfterAReset) {
     zq::core::shutdownModules();
     resetWidgetFactories();
     resetLayoutFactories();
@@ -28,6 +28,12 @@ TEST(WendelInitTest, RegistersLayoutsAndCoreWidgetsOnceAndAgainAfterShutdown) {
     EXPECT_TRUE(isWidgetType("Dummy"));
     EXPECT_FALSE(isWidgetType("Extra"));
     EXPECT_EQ(widgetFactories().size(), types);
+
+    resetWidgetFactories(); // as tests do
+    resetLayoutFactories();
+    initWendel();
+    EXPECT_TRUE(isWidgetType("Dummy"));
+    EXPECT_TRUE(layoutFactories().contains("Bin"));
 }
 
 } // namespace

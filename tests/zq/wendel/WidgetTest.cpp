@@ -148,12 +148,14 @@ TEST(WidgetTest, RenderDrawsVisibleWidgetsInOrderAndBalancesTheClip) {
         bool childVisible;
         bool childDrawsFirst;
         std::vector<std::string> drawOrder;
+        int clipsPushed;
     };
     const Case cases[] = {
-        {"parent before children", true, true, {"root", "child", "grandchild"}},
+        {"parent before children", true, true, {"root", "child", "grandchild"}, 3},
         // A widget that draws after its children is drawn on its second pass.
-        {"child after its children", true, false, {"root", "grandchild", "child"}},
-        {"invisible child hides its subtree", false, true, {"root"}},
+        {"child after its children", true, false, {"root", "grandchild", "child"}, 3},
+        // Nothing of an invisible subtree is drawn, and it pushes no clip.
+        {"invisible child hides its subtree", false, true, {"root"}, 1},
     };
     for (const auto& c : cases) {
         TestContainer root;
@@ -174,6 +176,8 @@ TEST(WidgetTest, RenderDrawsVisibleWidgetsInOrderAndBalancesTheClip) {
         std::vector<std::string> order;
         for (const IWidget* w : r.drawnWidgets) order.push_back(names[w]);
         EXPECT_EQ(order, c.drawOrder) << c.name;
+        EXPECT_EQ(r.count("pushClip"), c.clipsPushed) << c.name;
+        EXPECT_EQ(r.count("popClip"), c.clipsPushed) << c.name;
         EXPECT_TRUE(r.savedClips().empty()) << c.name;
         EXPECT_TRUE(r.getClip().isNone()) << c.name;
     }
@@ -196,8 +200,8 @@ TEST(WidgetTest, DrawingSetsStyleOffsetAndDrawsTheShape) {
     EXPECT_EQ(r.shapes[0].rect.min.y, 7.0f);
     EXPECT_EQ(r.shapes[0].rect.max.x, 25.0f);
     EXPECT_EQ(r.shapes[0].rect.max.y, 17.0f);
-    const std::vector<std::string> sequence(r.calls.begin(), r.calls.begin() + 3);
-    EXPECT_EQ(sequence, (std::vector<std::string>{"setStyle", "drawWidget", "resetState"}));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"pushClip", "setStyle", "drawWidget", "resetState", "drawShape",
+                                                 "rect", "popClip"}));
 }
 
 TEST(WidgetTest, CulledAndClippedWidgetsAreNotDrawn) {
@@ -359,7 +363,10 @@ TEST(WidgetTest, DumpTreeIndentsChildren) {
                           vec2(0, 0), vec2(100, 50), vec2(2, 3), vec2(0, 0), vec2(0, 0), vec2(0, 0));
     EXPECT_EQ(root.dumpTree(""), expected);
     EXPECT_EQ(root.toString(), expected);
+    // The type name is the last component of the class name.
     EXPECT_EQ(leaf->widgetTypeName(), "Dummy");
+    EXPECT_EQ(root.widgetTypeName(), "TestContainer");
+    EXPECT_EQ(Widget().widgetTypeName(), "Widget");
 }
 
 TEST(WidgetTest, OnFrameEndMarksInitialized) {
@@ -472,6 +479,84 @@ TEST(LeafChildrenTest, ConfigGivingChildrenToALeafIsAnError) {
     EXPECT_NE(message.find("has no child list"), std::string::npos) << message;
     EXPECT_NE(message.find("Dummy"), std::string::npos) << message;
     resetGui();
+}
+
+} // namespace
+} // namespace zq::wendel
+
+namespace zq::wendel {
+namespace {
+
+// A widget exporting a plain text, a plain bool and a delegate-bound text.
+class PropWidget : public Widget {
+public:
+    std::string fullClassName() const override { return "tests.PropWidget"; }
+    int iterExportedProperties(const std::function<int(const Property&)>& callback) override {
+        if (int r = Widget::iterExportedProperties(callback)) return r;
+        return iterProperties(records(), callback);
+    }
+    static const std::vector<Property>& records() {
+        static const std::vector<Property> list = {
+            plainProperty<PropWidget, std::string>(
+                "text", [](PropWidget& w) { return w.text; }, [](PropWidget& w, const std::string& v) { w.text = v; }),
+            plainProperty<PropWidget, bool>(
+                "checked", [](PropWidget& w) { return w.checked; },
+                [](PropWidget& w, const bool& v) { w.checked = v; }),
+            delegateProperty<PropWidget, std::string>("caption", &PropWidget::getCaption, &PropWidget::setCaption),
+        };
+        return list;
+    }
+
+    std::string text = "inner";
+    bool checked = false;
+    std::function<std::string()> getCaption = [] { return std::string("unbound"); };
+    std::function<void(const std::string&)> setCaption = [](const std::string&) {};
+};
+
+TEST(BindPropertyTest, BoundPropertyReadsAndWritesTheSource) {
+    PropWidget outer, inner;
+    outer.bindProperty("caption", inner, "text");
+    const Property* p = nullptr;
+    IPropertySupport* owner = nullptr;
+    ASSERT_TRUE(outer.findProperty("caption", p, owner));
+    EXPECT_EQ(owner, &outer);
+    EXPECT_EQ(p->getter<std::string>(*owner)(), "inner");
+    p->setter<std::string> (*owner)("changed");
+    EXPECT_EQ(inner.text, "changed");
+}
+
+TEST(BindPropertyTest, MismatchedTypesAndUnknownNamesAreRefused) {
+    PropWidget outer, inner;
+    struct Case {
+        const char* name;
+        const char* sourceName;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"caption", "checked",
+         "Cannot bind property 'caption' (string) of a tests.PropWidget to property 'checked' (bool) of a "
+         "tests.PropWidget"},
+        {"nothing", "text", "bindProperty: no property 'nothing' in a tests.PropWidget"},
+        {"caption", "{}", "bindProperty: no property '{}' to bind 'caption' to"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zq::test::thrownMessage([&] { outer.bindProperty(c.name, inner, c.sourceName); }), c.message);
+    // A refused binding leaves the property as it was.
+    EXPECT_EQ(outer.getCaption(), "unbound");
+}
+
+TEST(BindPropertyTest, FindPropertyDescendsThroughSubWidgets) {
+    Widget outer;
+    auto part = std::make_shared<PropWidget>();
+    outer.addSub(part, "part");
+    const Property* p = nullptr;
+    IPropertySupport* owner = nullptr;
+    ASSERT_TRUE(outer.findProperty("part.checked", p, owner));
+    EXPECT_EQ(owner, part.get());
+    EXPECT_EQ(p->name, "checked");
+    EXPECT_FALSE(outer.findProperty("checked", p, owner));
+    EXPECT_FALSE(outer.findProperty("missing.checked", p, owner));
+    EXPECT_FALSE(outer.findProperty("part.check", p, owner));
 }
 
 } // namespace

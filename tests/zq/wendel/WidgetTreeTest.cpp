@@ -10,6 +10,7 @@
 #include "tests/support/Thrown.hpp"
 #include "tests/zq/wendel/GuiTestSupport.hpp"
 #include "zq/wendel/Context.hpp"
+#include "zq/wendel/Wendel.hpp"
 
 namespace zq::wendel {
 namespace {
@@ -103,6 +104,33 @@ TEST_F(WidgetTreeTest, ANamedCallOfAnotherClassOrAMissingNameIsReported) {
                 HasSubstr("The widget 'main' is a tests.Box.Box, not the class asked for"));
     EXPECT_EQ(thrownMessage([] { gui().widget<Probe>("nothere"); }),
               "The name 'nothere' was not found in the '' namespace");
+}
+
+TEST_F(WidgetTreeTest, ChildrenGivenToAWidgetWithoutAChildListNameBothWidgets) {
+    start("new Dummy d { new Probe e; }");
+    EXPECT_THAT(thrownMessage([] { gui().end(); }),
+                ::testing::StartsWith("The widget 'd' (zq.wendel.Widget.Dummy) cannot take the widget 'e' "
+                                      "(tests.Probe.Probe): "));
+    resetGui();
+    start("new Dummy d;");
+    gui().widget<Dummy>("d");
+    EXPECT_THAT(thrownMessage([] { gui().widget<Dummy>("d").open([] { gui().widget<Probe>(); }); }),
+                ::testing::StartsWith("The widget 'd' (zq.wendel.Widget.Dummy) cannot take the widget '' "
+                                      "(tests.Probe.Probe): "));
+}
+
+TEST_F(WidgetTreeTest, LeafWidgetsOfTheToolkitRefuseConfigChildrenByName) {
+    initWendel();
+    const char* cases[][2] = {
+        {"new Label title { new Label sub; }", "The widget 'title' (zq.wendel.widgets.Label.Label) cannot take"},
+        {"new GLViewport glview { new Dummy d; }",
+         "The widget 'glview' (zq.wendel.backend.gl.Widgets.GLViewport) cannot take"},
+    };
+    for (const auto& c : cases) {
+        resetGui();
+        start(c[0]);
+        EXPECT_THAT(thrownMessage([] { gui().end(); }), ::testing::StartsWith(c[1])) << c[0];
+    }
 }
 
 TEST_F(WidgetTreeTest, AnExtraBodyForAMissingSubWidgetIsReported) {

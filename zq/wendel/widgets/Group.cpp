@@ -10,6 +10,11 @@ namespace zq::wendel::widgets {
 
 Group::Group() { layout(std::make_unique<VBoxLayout>()); }
 
+Group::~Group() {
+    for (const auto& child : children_)
+        if (child->parent() == this) child->parent(nullptr);
+}
+
 int Group::iterChildren(const ChildCallback& callback) {
     // By index, holding the child: a callback may change the list.
     for (std::size_t i = 0; i < children_.size(); ++i) {

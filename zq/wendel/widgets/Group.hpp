@@ -12,6 +12,9 @@ namespace zq::wendel::widgets {
 class Group : public Widget {
 public:
     Group();
+    // Children may outlive the group (tree nodes hold them too): they lose
+    // their parent instead of keeping a dangling one.
+    ~Group() override;
 
     std::string widgetTypeName() const override { return "Group"; }
     std::string fullClassName() const override { return "zq.wendel.widgets.Group.Group"; }

@@ -33,12 +33,12 @@ int WindowFrame::iterExportedProperties(const std::function<int(const Property&)
 
 void WindowFrame::afterConstruction() {
     CustomWidgetT<Group>::afterConstruction();
-    const auto it = subWidgets.find("handle");
-    handle_ = it == subWidgets.end() ? nullptr : std::dynamic_pointer_cast<Widget>(it->second);
+    const auto it = subWidgets_.find("handle");
+    handle_ = it == subWidgets_.end() ? nullptr : std::dynamic_pointer_cast<Widget>(it->second);
     if (!handle_)
         throwWendelException("The definition of '{}' in the config exports no \"handle\" widget (handle = sub(...);)",
                              widgetTypeName());
-    subWidgets.erase(it);
+    subWidgets_.erase(it);
     handle_->enableStyle("active");
 }
 

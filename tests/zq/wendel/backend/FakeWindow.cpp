@@ -2,6 +2,8 @@
 
 #include "tests/zq/wendel/backend/RecordingGL.hpp"
 
+#include <climits>
+
 namespace zq::test {
 
 void FakeWindow::record(const std::string& event) {
@@ -24,6 +26,8 @@ FakeWindow& FakeWindow::create() {
     visible_ = true;
     clientWidth = width_;
     clientHeight = height_;
+    // As the stand-in, a window without a position opens at (0, 0).
+    if (position_.x == INT_MIN) position_ = zq::numra::core::vec2i(0, 0);
     return *this;
 }
 
@@ -48,15 +52,21 @@ void FakeWindow::releaseGL() { record("releaseGL"); }
 FakeWindow& FakeWindow::setWidth(std::int32_t value) {
     record("setWidth(" + std::to_string(value) + ")");
     width_ = value;
-    if (created_) clientWidth = value;
+    if (created_) resized(value, clientHeight);
     return *this;
 }
 
 FakeWindow& FakeWindow::setHeight(std::int32_t value) {
     record("setHeight(" + std::to_string(value) + ")");
     height_ = value;
-    if (created_) clientHeight = value;
+    if (created_) resized(clientWidth, value);
     return *this;
+}
+
+void FakeWindow::resized(std::int32_t width, std::int32_t height) {
+    clientWidth = width;
+    clientHeight = height;
+    if (resizeHandler_) resizeHandler_(width, height);
 }
 
 std::string FakeWindow::title() const { return title_; }

@@ -5,6 +5,7 @@
 // handle (pair it with RecordingGL); update delivers the queued messages
 // through the message hook first, then as the real window would: a close
 // request the hook lets through destroys the window and calls closeHandler.
+// A size set on the created window reaches the resize handler at once.
 
 #include "zq/brenn/backend/Native.hpp"
 
@@ -41,6 +42,9 @@ public:
     void applyGeometry() override {}
 
     bool cursorShown() const { return cursorVisible_; }
+    // The new client size, reported to the resize handler as the real
+    // window reports its size messages.
+    void resized(std::int32_t width, std::int32_t height);
     // Appends to events and, as "window.<event>", to a recording GL log.
     void record(const std::string& event);
 

@@ -6,6 +6,7 @@
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
 #include "tests/support/Xvfb.hpp"
+#include "tests/zq/wendel/widgets/GuiFixture.hpp"
 #include "zq/wendel/Config.hpp"
 #include "zq/wendel/Context.hpp"
 #include "zq/wendel/Wendel.hpp"
@@ -42,7 +43,7 @@ protected:
         ASSERT_NE(dpy, nullptr);
         resetGui();
         resetWindowFactory();
-        initWendel();
+        test::initWendelForTest();
         std::ifstream in(ZQ_SOURCE_DIR "/data/gui.cfg", std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
@@ -75,9 +76,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
-    FramedTopLevelWindow& main() {
-        return dynamic_cast<FramedTopLevelWindow&>(*gui().treeRoot()->findWidget("main"));
-    }
+    FramedTopLevelWindow& main() { return dynamic_cast<FramedTopLevelWindow&>(*gui().treeRoot()->findWidget("main")); }
     // The frame's only button.
     IWidget* closeButton() {
         IWidget* found = nullptr;

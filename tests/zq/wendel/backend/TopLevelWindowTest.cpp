@@ -59,8 +59,8 @@ TEST_F(TopLevelWindows, OpensAt80By60ThenTakesTheLayoutSizeOnce) {
 
     auto& fake = window();
     // Created at the first size, without decorations, with its title.
-    const std::vector<std::string> opening(fake.events.begin(), fake.events.begin() + 3);
-    EXPECT_EQ(opening, (std::vector<std::string>{"setWidth(80)", "setHeight(60)", "create"}));
+    const std::vector<std::string> opening(fake.events.begin(), fake.events.begin() + 4);
+    EXPECT_EQ(opening, (std::vector<std::string>{"setTitle(Wendel test)", "setWidth(80)", "setHeight(60)", "create"}));
     EXPECT_FALSE(fake.decorations());
     EXPECT_EQ(fake.title(), "Wendel test");
     // The projection of the first size, set up once.
@@ -74,12 +74,32 @@ TEST_F(TopLevelWindows, OpensAt80By60ThenTakesTheLayoutSizeOnce) {
     EXPECT_EQ(count(traces, "setupGL\r\n"), 1) << traces;
     EXPECT_EQ(count(traces, "Width changed\r\n"), 1) << traces;
     EXPECT_EQ(count(traces, "Height changed\r\n"), 1) << traces;
+    // The window's resize reports are only traced.
+    EXPECT_EQ(count(traces, "reshape [640 60]\r\n"), 1) << traces;
+    EXPECT_EQ(count(traces, "reshape [640 480]\r\n"), 1) << traces;
 
     ::testing::internal::CaptureStderr();
     frame();
     traces = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(count(traces, "changed"), 0) << traces;
     EXPECT_EQ(windows.size(), 1u);
+}
+
+TEST_F(TopLevelWindows, ViewportFromAnImmediateCallFillsItsConfigSlot) {
+    // As the game does: a retained set-up frame asks for the viewport of the
+    // slot "glview"; later frames do not ask and it stays in place.
+    useConfig("new TopLevelWindow main { size = 100 80; glview; }");
+    gui().begin(config);
+    gui().retained();
+    gui().push("main");
+    GLViewport& view = GLViewport::get("glview");
+    gui().pop();
+    gui().immediate();
+    gui().end();
+    for (int i = 0; i < 2; ++i) frame();
+    EXPECT_EQ(&widget<GLViewport>("main.glview"), &view);
+    EXPECT_EQ(view.parent(), &widget<TopLevelWindow>("main"));
+    EXPECT_EQ(view.overrideSizeForFrame(), vec2(100, 80));
 }
 
 TEST_F(TopLevelWindows, PropertiesReachTheWindow) {
@@ -107,10 +127,9 @@ TEST_F(TopLevelWindows, RenderPassRunsInOrder) {
     gl.clear();
     gui().render(*renderer);
 
+    // Each step found after the one before it.
     const auto& calls = gl.calls();
-    const auto at = [&](const std::string& entry) {
-        return std::find(calls.begin(), calls.end(), entry) - calls.begin();
-    };
+    auto from = calls.begin();
     const std::vector<std::string> steps = {"window.getGL",
                                             "Clear(16384)",
                                             "Color3f(0.25, 0.50, 0.75)",
@@ -123,9 +142,9 @@ TEST_F(TopLevelWindows, RenderPassRunsInOrder) {
                                             "window.releaseGL",
                                             "window.update",
                                             "window.swapBuffers"};
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        ASSERT_LT(at(steps[i]), static_cast<long>(calls.size())) << steps[i] << " missing";
-        if (i > 0) EXPECT_LT(at(steps[i - 1]), at(steps[i])) << steps[i - 1] << " before " << steps[i];
+    for (const std::string& step : steps) {
+        from = std::find(from, calls.end(), step);
+        ASSERT_NE(from, calls.end()) << step << " missing or out of order";
     }
     // The renderer held the window's GL only during the pass.
     EXPECT_EQ(renderer->gl().handle, nullptr);

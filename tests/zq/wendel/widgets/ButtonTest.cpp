@@ -60,13 +60,14 @@ TEST_F(Buttons, ClickNeedsPressAndReleaseInsideAndLastsOneFrame) {
         bool clicks;
     };
     const Case cases[] = {
-        {"release inside", vec2i(30, 10), true},
+        {"release inside", vec2i(50, 12), true},
         {"release on the group outside the button", vec2i(150, 60), false},
         {"release outside everything", vec2i(500, 500), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        move(10, 10);
+        // Beside the caption: press and release hit the same widgets.
+        move(45, 15);
         press();
         frame();
         EXPECT_TRUE(ok().active());
@@ -105,7 +106,9 @@ TEST_F(Buttons, OnlyTheLeftButtonActsAndOthersPassOn) {
     press();
     release();
     frame();
-    EXPECT_EQ(seenByGroup, (std::vector<Seen>{{1, true, true}, {1, false, true}}));
+    // The button takes the left press (the group sees it handled) and its
+    // release (which then goes no further out).
+    EXPECT_EQ(seenByGroup, (std::vector<Seen>{{1, true, true}}));
 }
 
 TEST_F(Buttons, HoverFollowsThePointerAndSwitchesTheDefinitionsStyle) {

@@ -124,7 +124,10 @@ TEST_F(CustomWidgets, HoverAndActiveReachEveryDefinitionWidget) {
     button->disableStyle("hover");
     // A fading-out entry is not found again: no part is hovering any more.
     for (int i : {0, 2}) EXPECT_EQ(status(*parts[i], "hover"), -1) << i;
-    EXPECT_EQ(dynamic_cast<Widget&>(*parts[2]).styleStack().back().status, StyleStatus::Deactivating);
+    const auto& stack = dynamic_cast<Widget&>(*parts[2]).styleStack();
+    EXPECT_EQ(std::count_if(stack.begin(), stack.end(),
+                            [](const TStyle& t) { return t.status == StyleStatus::Deactivating; }),
+              1);
 }
 
 TEST_F(CustomWidgets, WithoutAChildrenExportThereIsNoContentContainer) {

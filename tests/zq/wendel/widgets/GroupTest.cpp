@@ -54,6 +54,12 @@ TEST(Group, ChildListKeepsOrderParentsAndDisabledChildren) {
     EXPECT_TRUE(group->children().empty());
     EXPECT_EQ(a->parent(), nullptr);
     EXPECT_EQ(c->parent(), nullptr);
+
+    // A child that outlives its group is left without a parent.
+    group->addChild(a);
+    group.reset();
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_FALSE(a->hasParent());
 }
 
 TEST(Group, DisabledChildTakesNoRoomInTheLayout) {

@@ -12,9 +12,23 @@
 #include "zq/input/Input.hpp"
 #include "zq/wendel/Config.hpp"
 #include "zq/wendel/Context.hpp"
+#include "zq/wendel/Layout.hpp"
 #include "zq/wendel/Wendel.hpp"
+#include "zq/wendel/WidgetFactory.hpp"
+#include "zq/wendel/backend/gl/Widgets.hpp"
+#include "zq/wendel/widgets/all.hpp"
 
 namespace zq::wendel::test {
+
+// initWendel(), and back what tests of the factory and layout modules,
+// which empty their tables, may have taken away.
+inline void initWendelForTest() {
+    initWendel();
+    if (layoutFactories().empty()) registerLayouts();
+    if (!isWidgetType("Dummy")) registerWidget<Dummy>("Dummy");
+    widgets::initWidgets();
+    backend::gl::initGLWidgets();
+}
 
 class GuiFixture : public ::testing::Test {
 protected:
@@ -23,7 +37,7 @@ protected:
 
     void SetUp() override {
         resetGui();
-        initWendel();
+        initWendelForTest();
     }
     void TearDown() override { resetGui(); }
 

@@ -22,7 +22,12 @@ using namespace zq::brenn;
 
 namespace {
 
-bool sameBytes(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof(Rect)) == 0; }
+bool sameBytes(const Rect& a, const Rect& b) {
+    std::uint64_t x[2], y[2];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return x[0] == y[0] && x[1] == y[1];
+}
 
 GLenum primitive(Batch::Type type) {
     switch (type) {
@@ -99,7 +104,7 @@ Batch& Renderer::newBatch(Batch::Type type) {
     batch.colors.clear();
     batch.texCoords.clear();
     batch.callback = nullptr;
-    batch.clip = clip;
+    batch.clip = clip_;
     const bool direct = type == Batch::Type::Direct;
     batch.texture = direct ? nullptr : currentTexture_;
     batch.blendMode = direct ? BlendAlpha : blendMode_;
@@ -111,7 +116,7 @@ Batch& Renderer::getBatch(Batch::Type type) {
     if (batchCount_ == 0 || type == Batch::Type::Direct) return newBatch(type);
     Batch& last = batches_[static_cast<std::size_t>(batchCount_ - 1)];
     if (last.type == type && last.texture == currentTexture_ && last.blendMode == blendMode_ && last.width == width_ &&
-        sameBytes(last.clip, clip))
+        sameBytes(last.clip, clip_))
         return last;
     return newBatch(type);
 }
@@ -126,12 +131,12 @@ void Renderer::vertex(vec2 position) { emit(getBatch(Batch::Type::Quads), positi
 
 void Renderer::point(vec2 position, float size) {
     width_ = size;
-    emit(getBatch(Batch::Type::Points), position + offset, currentColor_, currentTexCoord_);
+    emit(getBatch(Batch::Type::Points), position + offset_, currentColor_, currentTexCoord_);
 }
 
 void Renderer::line(vec2 from, vec2 to, float width) {
     width_ = width;
-    const vec2 centre = offset + vec2{0.5f, 0.5f};
+    const vec2 centre = offset_ + vec2{0.5f, 0.5f};
     Batch& batch = getBatch(Batch::Type::Lines);
     emit(batch, from + centre, currentColor_, currentTexCoord_);
     emit(batch, to + centre, currentColor_, currentTexCoord_);
@@ -181,7 +186,7 @@ void Renderer::border(const Rect& r) {
     const BorderStyle& b = style_->border.get();
     width_ = b.width;
     disableTexture();
-    const vec2 shift = offset + vec2{0.5f, 0.5f};
+    const vec2 shift = offset_ + vec2{0.5f, 0.5f};
     const vec2 c[4] = {vec2{r.min.x, r.min.y} + shift, vec2{r.min.x, r.max.y - 1} + shift,
                        vec2{r.max.x - 1, r.max.y - 1} + shift, vec2{r.max.x - 1, r.min.y} + shift};
     Batch& batch = getBatch(Batch::Type::Lines);
@@ -192,8 +197,8 @@ void Renderer::border(const Rect& r) {
 }
 
 void Renderer::rect(const Rect& r) {
-    const vec2 c[4] = {vec2{r.min.x, r.min.y} + offset, vec2{r.min.x, r.max.y} + offset,
-                       vec2{r.max.x, r.max.y} + offset, vec2{r.max.x, r.min.y} + offset};
+    const vec2 c[4] = {vec2{r.min.x, r.min.y} + offset_, vec2{r.min.x, r.max.y} + offset_,
+                       vec2{r.max.x, r.max.y} + offset_, vec2{r.max.x, r.min.y} + offset_};
     const vec2 current[4] = {currentTexCoord_, currentTexCoord_, currentTexCoord_, currentTexCoord_};
     if (!style_) {
         const vec4 colours[4] = {currentColor_, currentColor_, currentColor_, currentColor_};

@@ -156,9 +156,18 @@ EventHandling TopLevelWindow::handleRender(RenderEvent& event) {
 
 void TopLevelWindow::setDragHandle(std::shared_ptr<WindowFrame> frame) {
     dragFrame_ = std::move(frame);
+    // The handle may outlive this window; it then drags nothing.
     Widget& handle = dragFrame_->handle();
-    handle.addHandler<MouseButtonEvent>([this](MouseButtonEvent& e) { return handleDragPress(e); });
-    handle.addHandler<MouseMoveEvent>([this](MouseMoveEvent& e) { return handleDragMove(e); });
+    std::weak_ptr<IWidget> self = weak_from_this();
+    const auto window = [self] { return std::dynamic_pointer_cast<TopLevelWindow>(self.lock()); };
+    handle.addHandler<MouseButtonEvent>([window](MouseButtonEvent& e) {
+        auto w = window();
+        return w ? w->handleDragPress(e) : EventHandling::Continue;
+    });
+    handle.addHandler<MouseMoveEvent>([window](MouseMoveEvent& e) {
+        auto w = window();
+        return w ? w->handleDragMove(e) : EventHandling::Continue;
+    });
 }
 
 EventHandling TopLevelWindow::handleDragMove(MouseMoveEvent& event) {
@@ -221,13 +230,13 @@ std::vector<Property>& TopLevelWindow::properties() {
 
 void FramedTopLevelWindow::afterConstruction() {
     CustomWidgetT<TopLevelWindow>::afterConstruction();
-    const auto it = subWidgets.find("frame");
-    if (it != subWidgets.end()) frame_ = std::dynamic_pointer_cast<WindowFrame>(it->second);
+    const auto it = subWidgets_.find("frame");
+    if (it != subWidgets_.end()) frame_ = std::dynamic_pointer_cast<WindowFrame>(it->second);
     if (!frame_)
         throwWendelException("The definition of '{}' in the config must export a WindowFrame as \"frame\" "
                              "(frame = sub(...);)",
                              widgetTypeName());
-    subWidgets.erase(it);
+    subWidgets_.erase(it);
     setDragHandle(frame_);
 }
 

@@ -9,7 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-
 #include <sstream>
 
 namespace zq::brenn::backend::native {
