@@ -164,8 +164,8 @@ std::size_t matchString(const Reader& r) {
     return best;
 }
 
-// The candidate with the longest match wins; ties go to the lower id
-// (candidates are offered in id order).
+// The candidate with the longest match wins; ties go to the one offered
+// first, so candidates that can tie are offered in id order.
 struct Longest {
     TokenMatch best;
     void offer(int id, std::size_t length) {
@@ -182,10 +182,8 @@ TokenMatch scanMain(const Reader& r) {
     };
     // clang-format on
     Longest l;
-    for (auto [id, text] : literals) {
-        if (id == 10) l.offer(9, matchAttributes(r));
-        l.offer(id, matchLiteral(r, text));
-    }
+    for (auto [id, text] : literals) l.offer(id, matchLiteral(r, text));
+    l.offer(9, matchAttributes(r)); // starts with "[", so it ties with no literal
     if (isIdentStart(r.ascii(0))) l.offer(17, runOf(r, 1, isIdentChar));
     l.offer(18, matchInt(r));
     l.offer(19, matchFloat(r));
