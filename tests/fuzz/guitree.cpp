@@ -64,12 +64,14 @@ public:
                 [member](Probe& p, const T& v) { p.*member = v; });
         };
         static const std::vector<Property> records = {
-            field("text", &Probe::text),     field("text16", &Probe::text16), field("text32", &Probe::text32),
-            field("i8", &Probe::i8),         field("u8", &Probe::u8),         field("i16", &Probe::i16),
-            field("u16", &Probe::u16),       field("i32", &Probe::i32),       field("u32", &Probe::u32),
-            field("i64", &Probe::i64),       field("u64", &Probe::u64),       field("f32", &Probe::f32),
-            field("f64", &Probe::f64),       field("flag", &Probe::flag),     field("offset", &Probe::offset),
-            readOnlyProperty<Probe, bool>("fixed", [](Probe& p) { return p.flag; }),
+            field("text", &Probe::text),     field("text16", &Probe::text16),
+            field("text32", &Probe::text32), field("i8", &Probe::i8),
+            field("u8", &Probe::u8),         field("i16", &Probe::i16),
+            field("u16", &Probe::u16),       field("i32", &Probe::i32),
+            field("u32", &Probe::u32),       field("i64", &Probe::i64),
+            field("u64", &Probe::u64),       field("f32", &Probe::f32),
+            field("f64", &Probe::f64),       field("flag", &Probe::flag),
+            field("offset", &Probe::offset), readOnlyProperty<Probe, bool>("fixed", [](Probe& p) { return p.flag; }),
         };
         if (int r = Widget::iterExportedProperties(callback)) return r;
         return iterProperties(records, callback);
@@ -130,14 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 try {
                     Widget& w = g.widget<Probe>(spec->name);
                     w.open([&] { g.widget<Box>("", frame); });
-                } catch (const zq::core::Exception&) {
-                }
+                } catch (const zq::core::Exception&) {}
             }
             g.end();
         }
         (void)g.treeRoot()->toString();
-    } catch (const zq::core::Exception&) {
-    }
+    } catch (const zq::core::Exception&) {}
     resetGui();
     return 0;
 }
