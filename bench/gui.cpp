@@ -10,10 +10,15 @@
 #include "tests/support/HeadlessGL.hpp"
 #include "zq/brenn/OpenGL.hpp"
 #include "zq/brenn/platform/Win32.hpp"
+#include "zq/wendel/Config.hpp"
+#include "zq/wendel/Context.hpp"
 #include "zq/wendel/Font.hpp"
 #include "zq/wendel/Shape.hpp"
 #include "zq/wendel/Style.hpp"
+#include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/backend/gl/Renderer.hpp"
+#include "zq/wendel/backend/gl/Widgets.hpp"
+#include "zq/wendel/widgets/all.hpp"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -219,6 +224,61 @@ void toolkitRendererScreen(benchmark::State& state) {
     f.report(state);
 }
 BENCHMARK(toolkitRendererScreen)->UseManualTime()->Iterations(frames)->Unit(benchmark::kMicrosecond);
+
+// ---- this toolkit: the screen as immediate-mode widgets of a GUI context ----
+
+// Buttons are the config-defined kind: a label inside, styled like those of
+// the renderer screen above.
+constexpr const char* screenConfig = R"(
+    widget Button {
+        style.normal = {
+            background = vgradient(rgb(0.3, 0.3, 0.5), rgb(0.1, 0.1, 0.3));
+            border = 1 rgb(0.8, 0.8, 1);
+        }
+        new Label caption { fontSize = 10; style.normal = { color = white; } }
+        text = prop(caption.text);
+    }
+    new VBox screen { size = 800 600; }
+)";
+
+void toolkitScreen(benchmark::State& state) {
+    HeadlessRenderer headless;
+    resetGui();
+    initWendel();
+    widgets::initWidgets();
+    backend::gl::initGLWidgets();
+    const std::shared_ptr<Config> config = parseConfig(screenConfig, "bench.cfg");
+    const std::vector<std::string> labels = widgetTexts('L'), buttons = widgetTexts('B');
+
+    const auto frame = [&] {
+        gui().begin(config);
+        gui().widget<widgets::VBox>("screen").open([&] {
+            for (int row = 0; row < rows; ++row)
+                gui().widget<widgets::HBox>("", row).open([&] {
+                    for (int i = 0; i < pairsPerRow; ++i) {
+                        const int n = row * pairsPerRow + i;
+                        gui().widget<widgets::Label>("", n).fontSize(fontSize).text(labels[n]);
+                        gui().widget<widgets::Button>("", n).text(buttons[n]);
+                    }
+                });
+        });
+        gui().end();
+        gui().render(headless.renderer);
+    };
+    for (int i = 0; i < warmUpFrames; ++i) {
+        frame();
+        headless.submit();
+    }
+    Frames f;
+    for (auto _ : state) {
+        f.measure(state, frame);
+        headless.count(f);
+        headless.submit();
+    }
+    f.report(state);
+    resetGui();
+}
+BENCHMARK(toolkitScreen)->UseManualTime()->Iterations(frames)->Unit(benchmark::kMicrosecond);
 
 // ---- Dear ImGui: the same screen ----
 

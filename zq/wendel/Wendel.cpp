@@ -3,6 +3,7 @@
 #include "zq/brenn/Brenn.hpp"
 #include "zq/core/Modules.hpp"
 #include "zq/image/Log.hpp"
+#include "zq/wendel/backend/GL.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
 #include "zq/wendel/widgets/all.hpp"
 
@@ -30,6 +31,7 @@ void initWendel() {
     registerWidgetOnce(coreWidgets, &registerCoreWidgets);
     registerWidgetOnce(libraryWidgets, &widgets::initWidgets);
     registerWidgetOnce(glWidgets, &backend::gl::initGLWidgets);
+    backend::initGLBackend();
 }
 
 } // namespace zq::wendel
