@@ -22,5 +22,7 @@ LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file="$out/cg.out" \
   --toggle-collect='*measuredFrames*' "$bench" --benchmark_filter=frameForCallgrind >/dev/null 2>"$out/valgrind.txt"
 total=$(awk '/^(summary|totals):/ { print $2; exit }' "$out/cg.out")
 echo "instructions: $total in $frames frames, $(( total / frames )) per frame"
-echo "== top functions (inclusive of nothing: self cost)"
-callgrind_annotate "$out/cg.out" 2>/dev/null | sed -n '/^Ir/,$p' | sed -n '3,17p'
+echo "== top functions by own cost"
+callgrind_annotate "$out/cg.out" 2>/dev/null | sed -n '/^Ir/,$p' | sed -n '3,12p'
+echo "== the project's top functions, their callees included"
+callgrind_annotate --inclusive=yes "$out/cg.out" 2>/dev/null | grep -E "(vexmoor|kinetra|zq)::" | grep -v "measuredFrames\|OffscreenGame" | head -15
