@@ -45,12 +45,13 @@ protected:
         game.emplace(folder.path());
         return *game;
     }
-    // The game's window once it is on the screen; 0 when it does not come.
-    Window gameWindow() {
+    // The game's window (by its title) once it is on the screen; 0 when it
+    // does not come.
+    Window gameWindow(const std::string& title = "Vexmoor") {
         Window found = 0;
         waitFor(
             [&] {
-                if (auto ids = xdotool("search --onlyvisible --name '^Vexmoor$'")) found = std::stoul(*ids);
+                if (auto ids = xdotool("search --onlyvisible --name '^" + title + "$'")) found = std::stoul(*ids);
                 return found != 0 || !game->running();
             },
             10s);
@@ -63,6 +64,18 @@ protected:
         return std::make_unique<Picture>(dpy, window, 0, 0, a.width, a.height);
     }
     std::string output() const { return game->out() + game->err(); }
+    // What a window manager sends when the user closes a window.
+    void sendCloseRequest(Window w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, w, False, NoEventMask, &e);
+        XSync(dpy, False);
+    }
 
     Display* dpy = nullptr;
     TempFolder folder;
@@ -91,18 +104,7 @@ TEST_F(GameProcessTest, EndsWithZero) {
              std::this_thread::sleep_for(200ms);
              xdotool("click 1");
          }},
-        {"the window manager's close request",
-         [this](Window w) {
-             XEvent e{};
-             e.xclient.type = ClientMessage;
-             e.xclient.window = w;
-             e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-             e.xclient.format = 32;
-             e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-             e.xclient.data.l[1] = CurrentTime;
-             XSendEvent(dpy, w, False, NoEventMask, &e);
-             XSync(dpy, False);
-         }},
+        {"the window manager's close request", [this](Window w) { sendCloseRequest(w); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -140,6 +142,25 @@ TEST_F(GameProcessTest, ShowsThePlanetAndBothShips) {
     EXPECT_GT(fill, 200);
     EXPECT_GT(outline, 50);
     xdotool("key Escape");
+    EXPECT_EQ(game->waitExit(5s), std::optional<int>(0)) << output();
+}
+
+TEST_F(GameProcessTest, APlainTopLevelWindowAlsoEndsWithZeroOnACloseRequest) {
+    // The frame's definitions of data/gui.cfg, then a window without them.
+    std::string layout = readFile(ZQ_SOURCE_DIR "/data/gui.cfg");
+    layout.erase(layout.find("widget FramedTopLevelWindow"));
+    layout += R"(new TopLevelWindow main {
+        size = 320 240;
+        new VBox {
+            [hexpand hfill] new WindowFrame frame;
+            [hexpand hfill vexpand vfill] new GLViewport glview;
+        }
+    })";
+    start(layout);
+    const Window w = gameWindow("Wendel test");
+    ASSERT_NE(w, 0u) << output();
+    std::this_thread::sleep_for(300ms);
+    sendCloseRequest(w);
     EXPECT_EQ(game->waitExit(5s), std::optional<int>(0)) << output();
 }
 
