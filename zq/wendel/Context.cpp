@@ -84,9 +84,21 @@ void GuiContext::rebuildTree() { root_ = buildWidgetTree(*config_); }
 GuiContext& GuiContext::begin(std::shared_ptr<Config> newConfig) {
     inputChannel()->dispatchAll();
     if (!newConfig) throwWendelException("GuiContext.begin needs a loaded config, not {}", nullptr);
-    if (newConfig != config_) {
+    // A frame that ended in an exception may have left containers open: they
+    // must not receive this frame's widgets (after a rebuild they are gone).
+    containerStack_.clear();
+    if (newConfig != config_ || !root_) {
         config_ = std::move(newConfig);
-        rebuildTree();
+        try {
+            rebuildTree();
+        } catch (...) {
+            // Without a tree, the next begin builds again instead of
+            // resetting nothing.
+            config_.reset();
+            root_.reset();
+            current_ = nullptr;
+            throw;
+        }
     } else {
         root_->resetFrame();
     }
@@ -288,9 +300,11 @@ IWidget& GuiContext::useNode(WidgetTree& node, std::type_index cls, bool named) 
     return *widget;
 }
 
-void GuiContext::throwWrongClass(const IWidget& widget, std::string_view name, const char* wanted) {
+void GuiContext::throwWrongClass(const IWidget& widget, std::string_view name, std::type_index wanted) {
+    // The class asked for by its type name when it has one.
+    std::string wantedName = isRegisteredClass(wanted) ? registeredTypeName(wanted) : std::string(wanted.name());
     throwWendelException("The widget '{}' is a {}, not the class asked for ({})", name, widgetClassName(widget),
-                         wanted);
+                         wantedName);
 }
 
 GuiContext::Located GuiContext::locateProperty(std::string_view path, const PropertyType& type, bool forWriting) {

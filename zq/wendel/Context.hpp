@@ -160,15 +160,15 @@ private:
     };
 
     WidgetTree& nodeForCall(const WidgetId& id, std::string_view name);
-    // Steps 3 to 6 of a widget call for class `cls`; null when a retained
-    // node returned at once.
+    // Steps 3 to 6 of a widget call for class `cls`: marks the node, creates
+    // its widget when missing, places an unnamed one in the open container.
     IWidget& useNode(WidgetTree& node, std::type_index cls, bool named);
     struct Located {
         IPropertySupport* owner;
         const Property* property;
     };
     Located locateProperty(std::string_view path, const PropertyType& type, bool forWriting);
-    [[noreturn]] static void throwWrongClass(const IWidget& widget, std::string_view name, const char* wanted);
+    [[noreturn]] static void throwWrongClass(const IWidget& widget, std::string_view name, std::type_index wanted);
 
     std::vector<std::size_t> namePathStack_;
     std::string namePath_;
@@ -201,7 +201,7 @@ W& GuiContext::getWidget(const WidgetId& id, std::string_view name) {
     WidgetTree& node = nodeForCall(id, name);
     IWidget& widget = useNode(node, typeid(W), !name.empty());
     auto* typed = dynamic_cast<W*>(&widget);
-    if (!typed) throwWrongClass(widget, name, typeid(W).name());
+    if (!typed) throwWrongClass(widget, name, typeid(W));
     return *typed;
 }
 

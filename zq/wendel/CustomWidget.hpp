@@ -55,7 +55,7 @@ public:
     // class's type name, once. A constructor cannot reach the most derived
     // type, so the widget factory calls this right after construction;
     // subclasses that look inner widgets up extend it.
-    virtual void afterConstruction() {
+    void afterConstruction() override {
         if (instantiated_) return;
         instantiated_ = true;
         instantiateCustomWidget(gui().getWidgetTypeSpec(customTypeName()), *this);

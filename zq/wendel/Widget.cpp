@@ -236,6 +236,7 @@ EventHandling Widget::handleCalcOffsets(CalcOffsetsEvent& event) {
 
 EventHandling Widget::handleRender(RenderEvent& event) {
     if (!widgetVisible()) return EventHandling::Stop;
+    if (!event.renderer) throwWendelException("A RenderEvent reached a {} without a renderer", fullClassName());
     GuiRenderer& r = *event.renderer;
     if (event.firstPass) {
         r.pushClip();
@@ -261,20 +262,22 @@ void Widget::draw(GuiRenderer& renderer) {
     renderer.drawShape(*shape_, frameSize_);
 }
 
-void Widget::addHandler(const EventClass& cls, Handler handler) { handlers_[&cls].push_back(std::move(handler)); }
+void Widget::addHandler(const EventClass& cls, Handler handler) {
+    handlers_[&cls].push_back(std::make_shared<const Handler>(std::move(handler)));
+}
 
 EventHandling Widget::handleEvent(Event& event) {
     for (const EventClass* cls = &event.eventClass(); cls; cls = cls->base) {
         const auto it = handlers_.find(cls);
         if (it == handlers_.end()) continue;
-        // A handler may register further handlers, which can grow this list
-        // or rehash the table: hold the list by reference (stable across a
-        // rehash), index it, and call a copy of each handler.
-        std::vector<Handler>& list = it->second;
+        // A handler may add handlers, which can grow this list or rehash the
+        // table: hold the list by reference (stable across a rehash), index
+        // it, and keep the called handler alive by its shared pointer.
+        const auto& list = it->second;
         bool stop = false;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const Handler handler = list[i];
-            if (handler(event) == EventHandling::Stop) stop = true;
+            const std::shared_ptr<const Handler> handler = list[i];
+            if ((*handler)(event) == EventHandling::Stop) stop = true;
         }
         return stop ? EventHandling::Stop : EventHandling::Continue;
     }

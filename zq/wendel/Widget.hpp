@@ -63,7 +63,7 @@ public:
 
     bool drawsBeforeChildren() const override { return true; }
     int iterChildren(const ChildCallback& callback) override;
-    virtual Widget& onFrameEnd() override;
+    Widget& onFrameEnd() override;
 
     // Sub-widgets by name: "" and "this" are the widget itself.
     virtual IWidget* getSubWidget(std::string_view name);
@@ -134,10 +134,11 @@ public:
     bool blocksHover(Event&) override { return false; }
     void afterConstruction() override {}
 
-    // Appends a handler for events of class E (and of its subclasses that
-    // have no handlers of their own here).
-    template <typename E>
-    void addHandler(std::function<EventHandling(E&)> handler) {
+    // Appends a handler (any callable taking E& and returning
+    // EventHandling) for events of class E and of its subclasses that have
+    // no handlers of their own here.
+    template <typename E, typename F>
+    void addHandler(F handler) {
         addHandler(E::staticClass(), [h = std::move(handler)](Event& e) { return h(static_cast<E&>(e)); });
     }
     void addHandler(const EventClass& cls, Handler handler);
@@ -179,7 +180,9 @@ private:
     std::unique_ptr<ILayout> layout_;
     std::string layoutAttribs_;
     std::unique_ptr<LayoutAttribs> layoutAttribsCache_;
-    std::unordered_map<const EventClass*, std::vector<Handler>> handlers_;
+    // Shared so that a delivery can hold the handler it calls while that
+    // handler adds others (which may move the list's elements).
+    std::unordered_map<const EventClass*, std::vector<std::shared_ptr<const Handler>>> handlers_;
     std::vector<TStyle> styleStack_;
     std::shared_ptr<Style> blendedStyle_;
     float pendingStyleTime_ = 0.0f;

@@ -39,6 +39,8 @@ void detail::registerWidgetFactory(std::string_view typeName, std::type_index cl
 
 bool isWidgetType(std::string_view typeName) { return widgetFactories().contains(typeName); }
 
+bool isRegisteredClass(std::type_index cls) { return table().typeNames.contains(cls); }
+
 const std::string& registeredTypeName(std::type_index cls) {
     const auto& names = table().typeNames;
     auto it = names.find(cls);

@@ -45,6 +45,9 @@ void registerWidget(std::string_view typeName) {
 // Whether a class is registered under the name.
 bool isWidgetType(std::string_view typeName);
 
+// Whether a class was registered under some name.
+bool isRegisteredClass(std::type_index cls);
+
 // The type name a class was last registered under; throws WendelException
 // for a class that was never registered.
 const std::string& registeredTypeName(std::type_index cls);

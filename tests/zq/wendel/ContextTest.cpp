@@ -126,6 +126,38 @@ TEST_F(GuiContextTest, SameConfigKeepsWidgetsAndAnotherConfigRebuildsThem) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Creating widget: Probe\nCreating widget: Probe\n");
 }
 
+TEST_F(GuiContextTest, AConfigThatFailsToBuildFailsAgainAtTheNextBeginAndAGoodOneRecovers) {
+    auto bad = config("new Probe a; new Nope b;");
+    auto good = config("new Probe a;");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(thrownMessage([&] { gui().begin(bad); }), "Unknown widget type 'Nope' asked for by the config entry 'b'");
+    EXPECT_EQ(thrownMessage([&] { gui().begin(bad); }), "Unknown widget type 'Nope' asked for by the config entry 'b'");
+    EXPECT_EQ(gui().treeRoot(), nullptr);
+    gui().begin(good).end();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(gui().treeRoot()->findWidget("a"), nullptr);
+}
+
+TEST_F(GuiContextTest, AFrameAbortedByAnExceptionLeavesNoOpenContainerBehind) {
+    auto first = config("new Box main;");
+    auto second = config("new Box main;");
+    testing::internal::CaptureStdout();
+    gui().begin(first);
+    EXPECT_THROW(gui().widget<Box>("main").open([] {
+        gui().openWidget("");
+        throw std::runtime_error("a widget call failed");
+    }),
+                 std::runtime_error);
+    // No end(): the application goes on with the next frame and a new config.
+    gui().begin(second);
+    EXPECT_EQ(gui().openDepth(), 0u);
+    gui().widget<Probe>();
+    gui().end();
+    testing::internal::GetCapturedStdout();
+    auto& main = dynamic_cast<Box&>(*gui().treeRoot()->findWidget("main"));
+    EXPECT_TRUE(main.children.empty());
+}
+
 TEST_F(GuiContextTest, BeginWithoutAConfigIsAClearError) {
     EXPECT_EQ(thrownMessage([] { gui().begin(nullptr); }), "GuiContext.begin needs a loaded config, not {null}");
 }

@@ -12,6 +12,7 @@
 #include "zq/utils/Conv.hpp"
 #include "zq/wendel/Context.hpp"
 #include "zq/wendel/Layout.hpp"
+#include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/WendelException.hpp"
 #include "zq/wendel/WidgetProp.hpp"
 
@@ -64,25 +65,34 @@ TEST_F(PropertyTest, PathAccessErrorsNameWhatIsWrong) {
         std::string namePath, path;
         std::function<void(std::string_view)> access;
         std::string message;
+        bool wendel; // a WendelException, else the base Exception
     };
     auto getBool = [](std::string_view p) { gui().getProperty<bool>(p); };
     auto getInt = [](std::string_view p) { gui().getProperty<std::int32_t>(p); };
     auto setBool = [](std::string_view p) { gui().setProperty<bool>(p, false); };
     const Case cases[] = {
-        {"", "x", getBool, "'x' is not a valid property"},
-        {"", "x", setBool, "'x' is not a valid property"},
-        {"main", "nope.flag", getBool, "getProperty: could not locate widget 'main.nope'"},
-        {"main", "nope.flag", setBool, "getProperty: could not locate widget 'main.nope'"},
-        {"main", "frame.nothing", getBool, "Unable to find property 'nothing' in a tests.Probe.Probe"},
-        {"main", "frame.closeClicked", getInt, "Proprty 'closeClicked' is a bool, not a int32"},
-        {"main", "frame.closeClicked", setBool, "Proprty 'closeClicked' is read-only"},
-        {"", "main.frame.i32", getBool, "Proprty 'i32' is a int32, not a bool"},
+        {"", "x", getBool, "'x' is not a valid property", false},
+        {"", "x", setBool, "'x' is not a valid property", false},
+        {"main", "nope.flag", getBool, "getProperty: could not locate widget 'main.nope'", true},
+        {"main", "nope.flag", setBool, "getProperty: could not locate widget 'main.nope'", true},
+        {"main", "frame.nothing", getBool, "Unable to find property 'nothing' in a tests.Probe.Probe", false},
+        {"main", "frame.closeClicked", getInt, "Proprty 'closeClicked' is a bool, not a int32", false},
+        {"main", "frame.closeClicked", setBool, "Proprty 'closeClicked' is read-only", false},
+        {"", "main.frame.i32", getBool, "Proprty 'i32' is a int32, not a bool", false},
     };
     for (const Case& c : cases) {
         resetGui();
         gui().begin(cfg);
         if (!c.namePath.empty()) gui().push(c.namePath);
-        EXPECT_EQ(thrownMessage([&] { c.access(c.path); }), c.message) << c.path;
+        try {
+            c.access(c.path);
+            ADD_FAILURE() << "nothing thrown for " << c.path;
+        } catch (const zq::core::Exception& e) {
+            EXPECT_EQ(e.message(), c.message) << c.path;
+            EXPECT_STREQ(e.typeName(),
+                         c.wendel ? "zq.wendel.WendelException.WendelException" : "zq.core.Exception.Exception")
+                << c.path;
+        }
     }
 }
 
@@ -290,6 +300,37 @@ TEST_F(PropertyTest, DelegateBoundPropertiesFollowTheirSourceAndBindingChecksTyp
               "Cannot bind property 'label' (string) of a tests.Probe.Probe to property 'flag' (bool) of a "
               "tests.Probe.Probe");
     EXPECT_EQ(b->labelGetter(), "written through b"); // a refused binding changes nothing
+}
+
+TEST_F(PropertyTest, ADefinitionBindingPropertiesOfDifferentTypesIsRefused) {
+    initWendel();
+    registerWidget<Probe>("Probe");
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {"widget Button { new Probe inner; children = sub(inner); text = prop(inner.flag); } new Button b;",
+         "Cannot bind property 'text' (string) of a zq.wendel.widgets.Button.Button to property 'flag' (bool) of a "
+         "tests.Probe.Probe"},
+        {"widget Button { new Probe inner; children = sub(inner); text = prop(inner.offset); } new Button b;",
+         "Cannot bind property 'text' (string) of a zq.wendel.widgets.Button.Button to property 'offset' (vec2) of a "
+         "tests.Probe.Probe"},
+    };
+    for (const Case& c : cases) {
+        resetGui();
+        cfg = config(c.text);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(thrownMessage([&] { gui().begin(cfg); }), c.message);
+        testing::internal::GetCapturedStdout();
+    }
+    // The same definition with matching types binds.
+    resetGui();
+    cfg = config("widget Button { new Probe inner; children = sub(inner); text = prop(inner.text); } new Button b;");
+    testing::internal::CaptureStdout();
+    gui().begin(cfg);
+    testing::internal::GetCapturedStdout();
+    gui().setProperty<std::string>("b.text", "OK");
+    EXPECT_EQ(gui().getProperty<std::string>("b.text"), "OK");
 }
 
 TEST_F(PropertyTest, ReadOnlyRecordsRefuseWritesEvenWhenReachedThroughTheirSetter) {

@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/Thrown.hpp"
+#include "tests/zq/wendel/GuiTestSupport.hpp"
 #include "tests/zq/wendel/RecordingRenderer.hpp"
 #include "tests/zq/wendel/TestWidgets.hpp"
 #include "zq/wendel/Config.hpp"
 #include "zq/wendel/Context.hpp"
 #include "zq/wendel/Layout.hpp"
-#include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/Style.hpp"
 #include "zq/wendel/WendelException.hpp"
 
@@ -225,6 +225,13 @@ TEST(WidgetTest, CulledAndClippedWidgetsAreNotDrawn) {
     root.handleEventInTree(event);
     EXPECT_EQ(r.drawnWidgets, (std::vector<IWidget*>{&root, inside.get()}));
     EXPECT_TRUE(r.getClip().isNone());
+}
+
+TEST(WidgetTest, RenderEventWithoutRendererIsRefused) {
+    Widget w;
+    RenderEvent event;
+    EXPECT_EQ(zq::test::thrownMessage([&] { w.handleEventInTree(event); }),
+              "A RenderEvent reached a zq.wendel.Widget.Widget without a renderer");
 }
 
 TEST(WidgetTest, CalcOffsetsAddsUpParentOffsets) {
@@ -471,14 +478,14 @@ TEST_F(ApplyConfigTest, LayoutWithBlockIsConfigured) {
 namespace zq::wendel {
 namespace {
 
-TEST(LeafChildrenTest, ConfigGivingChildrenToALeafIsAnError) {
-    initWendel();
-    resetGui();
+// A fresh context and widget factory with "Dummy" registered.
+class LeafChildrenTest : public test::GuiTest {};
+
+TEST_F(LeafChildrenTest, ConfigGivingChildrenToALeafIsAnError) {
     gui().begin(parseConfig("new Dummy d { new Dummy e; }", "leaf.cfg"));
     const std::string message = zq::test::thrownMessage([] { gui().end(); });
     EXPECT_NE(message.find("has no child list"), std::string::npos) << message;
     EXPECT_NE(message.find("Dummy"), std::string::npos) << message;
-    resetGui();
 }
 
 } // namespace

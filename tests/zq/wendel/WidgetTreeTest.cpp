@@ -20,7 +20,6 @@ using test::GuiTest;
 using test::Probe;
 using zq::test::thrownMessage;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 class WidgetTreeTest : public GuiTest {
 protected:
@@ -100,8 +99,8 @@ TEST_F(WidgetTreeTest, ConfigSlotGetsItsPropertiesAndAttributesOnTheFirstCall) {
 
 TEST_F(WidgetTreeTest, ANamedCallOfAnotherClassOrAMissingNameIsReported) {
     start("new Box main { slot; }");
-    EXPECT_THAT(thrownMessage([] { gui().widget<Probe>("main"); }),
-                HasSubstr("The widget 'main' is a tests.Box.Box, not the class asked for"));
+    EXPECT_EQ(thrownMessage([] { gui().widget<Probe>("main"); }),
+              "The widget 'main' is a tests.Box.Box, not the class asked for (Probe)");
     EXPECT_EQ(thrownMessage([] { gui().widget<Probe>("nothere"); }),
               "The name 'nothere' was not found in the '' namespace");
 }

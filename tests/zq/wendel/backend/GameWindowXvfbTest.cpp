@@ -1,7 +1,8 @@
 // The game's GUI description in a real window on a private X server: the
 // window opens at the configured size, its picture shows the frame's
 // colours and the title text, and an XTest click on the frame's close
-// button is read as "frame.closeClicked".
+// button, and a window manager's close request, are read as
+// "frame.closeClicked".
 
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
@@ -171,6 +172,33 @@ TEST_F(GameWindow, ClickOnTheCloseButtonSetsCloseClicked) {
     bool closeClicked = false;
     framesUntil([&] { return closeClicked = gameFrame(); });
     EXPECT_TRUE(closeClicked);
+}
+
+TEST_F(GameWindow, WindowManagerCloseIsReadAsCloseClickedAndKeepsTheWindow) {
+    gameFrame();
+    framesUntil([&] {
+        gameFrame();
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(dpy, xWindow(), &attributes);
+        return attributes.map_state == IsViewable;
+    });
+    // What a window manager sends for its close box or Alt+F4.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = xWindow();
+    close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, xWindow(), False, NoEventMask, &close);
+    XSync(dpy, False);
+    bool closeClicked = false;
+    framesUntil([&] { return closeClicked = gameFrame(); });
+    EXPECT_TRUE(closeClicked);
+    // The window and its context live on: further frames draw without error.
+    EXPECT_TRUE(main().window().created());
+    EXPECT_TRUE(main().closeRequested());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(gameFrame());
 }
 
 } // namespace

@@ -111,6 +111,28 @@ TEST_F(Buttons, OnlyTheLeftButtonActsAndOthersPassOn) {
     EXPECT_EQ(seenByGroup, (std::vector<Seen>{{1, true, true}}));
 }
 
+TEST_F(Buttons, TakesAClickOnTheWayBackUnlessAWidgetInFrontTookIt) {
+    struct Case {
+        bool firstPass, handled;
+        EventHandling result;
+        bool clicked;
+    };
+    const Case cases[] = {
+        {true, false, EventHandling::Continue, false},
+        {false, true, EventHandling::Continue, false},
+        {false, false, EventHandling::Stop, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstPass << c.handled);
+        frame(); // ends any earlier click
+        ClickEvent click;
+        click.firstPass = c.firstPass;
+        click.handled = c.handled;
+        EXPECT_EQ(ok().handleEvent(click), c.result);
+        EXPECT_EQ(ok().clicked(), c.clicked);
+    }
+}
+
 TEST_F(Buttons, HoverFollowsThePointerAndSwitchesTheDefinitionsStyle) {
     auto& caption = dynamic_cast<Label&>(*ok().definitionWidgets().front());
     TStyle* entry = nullptr;

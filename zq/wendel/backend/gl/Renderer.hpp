@@ -63,7 +63,7 @@ struct ClipBox {
 // Nothing when the clip has no visible area; Rect::none() is the whole viewport.
 std::optional<ClipBox> clipToViewport(const Rect& clip, vec2i viewportSize);
 
-class Renderer : public GuiRenderer, public FontRenderer, public TextureMngr {
+class Renderer final : public GuiRenderer, public FontRenderer, public TextureMngr {
 public:
     // Style images load through loader; without one, through a CachedLoader
     // over a DevilLoader. Becomes the font renderer of every font.

@@ -1,6 +1,6 @@
 #include "zq/wendel/backend/gl/Widgets.hpp"
 
-#include <cmath>
+#include <climits>
 
 #include "zq/brenn/GLConsts.hpp"
 #include "zq/wendel/Layout.hpp"
@@ -173,7 +173,9 @@ void TopLevelWindow::setDragHandle(std::shared_ptr<WindowFrame> frame) {
 EventHandling TopLevelWindow::handleDragMove(MouseMoveEvent& event) {
     const vec2i pointer = truncated(event.globalPos);
     if (!dragging_) {
-        dragOffset_ = glWindow_->position() - pointer;
+        // INT_MIN: the system has not placed the window yet.
+        const vec2i position = glWindow_->position();
+        if (position.x != INT_MIN && position.y != INT_MIN) dragOffset_ = position - pointer;
         return EventHandling::Continue;
     }
     if (!event.firstPass) return EventHandling::Continue;
@@ -274,7 +276,7 @@ EventHandling GLViewport::handleRender(RenderEvent& event) {
     return EventHandling::Continue;
 }
 
-GLViewport& GLViewport::get(std::string_view name, GuiId index, const std::source_location& where) {
+GLViewport& GLViewport::get(std::string_view name, GuiId index, const CallSite& where) {
     return gui().widget<GLViewport>(name, index, where);
 }
 

@@ -126,8 +126,7 @@ public:
 
     // The immediate-mode call: the viewport of this call site and index, or
     // of the config entry `name`.
-    static GLViewport& get(std::string_view name, GuiId index = -1,
-                           const std::source_location& where = std::source_location::current());
+    static GLViewport& get(std::string_view name, GuiId index = -1, const CallSite& where = CallSite::current());
 
     virtual GLViewport& renderingHandler(RenderingHandler handler);
     // Calls the callback with the frame size cut toward zero inside
