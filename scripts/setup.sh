@@ -16,6 +16,8 @@ PACKAGES=(
   libx11-dev libxtst-dev libxkbcommon-dev
   # headless display for window and input tests (setxkbmap switches their keyboard layouts)
   xvfb xauth xdotool x11-apps x11-xkb-utils imagemagick
+  # instruction counts of the game's frame benchmark
+  valgrind
   # fonts and images
   libfreetype-dev fonts-dejavu-core libdevil-dev libdevil1c2
 )

@@ -39,5 +39,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
 
+echo "== game soak run (60 s under Xvfb, sanitizer build)"
+# A small quarantine: the default 256 MB of freed blocks fills during the
+# first minutes and would read as growing resident memory.
+ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=16" bash scripts/soak.sh build/sanitize
+
 echo "== fuzz targets (30 s each)"
 bash scripts/fuzz.sh 30
