@@ -104,6 +104,7 @@ public:
     // The glyph slot of a character (glyphIndex is its FreeType index),
     // rendering it on a miss; -1 when the glyph cannot be loaded.
     int getGlyph(char32_t code, unsigned glyphIndex);
+    // The glyph of a slot; the reference lasts until the next glyph lookup.
     Glyph& glyph(int slot) { return glyphs_.at(static_cast<std::size_t>(slot)); }
     std::size_t glyphCount() const { return glyphs_.size(); }
     // FreeType's glyph index of a character; 0 when the face lacks it.

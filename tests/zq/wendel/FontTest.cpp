@@ -430,7 +430,7 @@ TEST_F(FontTest, RenderModesAndFiltersGiveInkedGlyphs) {
 
 TEST_F(FontTest, GlyphsLargerThanATexturePageAreMeasuredButRaiseWhenDrawn) {
     Font& font = getFont("verdana.ttf", 900);
-    const Glyph& m = font.glyph(font.getGlyph(U'M', font.charIndex(U'M')));
+    const Glyph m = font.glyph(font.getGlyph(U'M', font.charIndex(U'M'))); // a copy: lookups grow the table
     EXPECT_GT(m.advanceX, 512);
     EXPECT_GT(m.height, 512);
     EXPECT_TRUE(m.bitmap.empty()) << "not rasterised";
