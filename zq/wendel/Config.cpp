@@ -171,13 +171,13 @@ private:
         } else {
             spec->name = subWidgetName(child(node, 1));
         }
-        const SyntaxTree* specification = child(node, node->children.size() - 1);
-        switch (specification->rule) {
+        const SyntaxTree* bodyNode = child(node, node->children.size() - 1);
+        switch (bodyNode->rule) {
         case 17:
-            body(child(specification, 0), spec->props, spec->children);
-            extraBodies(child(specification, 1), *spec);
+            body(child(bodyNode, 0), spec->props, spec->children);
+            extraBodies(child(bodyNode, 1), *spec);
             break;
-        case 18: extraBodies(specification, *spec); break;
+        case 18: extraBodies(bodyNode, *spec); break;
         }
         return spec;
     }

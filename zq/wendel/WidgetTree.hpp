@@ -95,7 +95,7 @@ public:
     virtual std::string toString() const;
 
     virtual const std::shared_ptr<IWidget>& widget() const { return widget_; }
-    // Applies the node's config specification to a new widget, then stores it.
+    // Applies the node's config entry to a new widget, then stores it.
     virtual void widget(std::shared_ptr<IWidget> widget);
 
     // The widget at a dotted path: names of this node's namespace, then
@@ -146,7 +146,7 @@ private:
 // The root node (retained, used) with a node for every widget of the config.
 std::shared_ptr<WidgetTree> buildWidgetTree(const Config& config);
 
-// The node of one widget specification and, below it, those of its children
+// The node of one widget entry (WidgetSpec) and, below it, those of its children
 // and of its "@" bodies' children; a spec written with "new" creates its
 // widget at once.
 WidgetTree& createWidgetNode(std::string_view subName, WidgetTree& parent, std::shared_ptr<WidgetSpec> spec);
