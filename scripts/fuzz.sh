@@ -44,7 +44,7 @@ failed=0
 for i in "${!pids[@]}"; do
   name=${names[$i]}
   if wait "${pids[$i]}"; then
-    echo "fuzz $name: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$dir/logs/$name.log" | tail -1)"
+    echo "fuzz $name: $(grep -a -E '^#[0-9]+[[:space:]]+DONE' "$dir/logs/$name.log" | tail -1)"
   else
     failed=1
     echo "fuzz $name: FAILED (findings in $dir/findings/$name)" >&2
