@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/zq/wendel/TestWidgets.hpp"
 #include "zq/core/Exception.hpp"
 #include "zq/input/Input.hpp"
 #include "zq/wendel/Config.hpp"
@@ -24,32 +25,15 @@ namespace {
 
 using namespace zq::wendel;
 
-// A container with a plain child list.
-class Box : public Widget {
+// A container whose children are given anew every frame.
+class Box : public test::TestContainer {
 public:
     std::string widgetTypeName() const override { return "Box"; }
-    int iterChildren(const ChildCallback& callback) override {
-        for (auto& c : children)
-            if (c->widgetEnabled())
-                if (int r = callback(*c)) return r;
-        return 0;
-    }
-    IWidget& addChild(std::shared_ptr<IWidget> child) override {
-        child->parent(this);
-        children.push_back(std::move(child));
-        return *this;
-    }
-    IWidget& removeChild(IWidget& child) override {
-        std::erase_if(children, [&](const auto& c) { return c.get() == &child; });
-        child.parent(nullptr);
-        return *this;
-    }
     IWidget& removeChildren() override {
         for (auto& c : children) c->parent(nullptr);
         children.clear();
         return Widget::removeChildren();
     }
-    std::vector<std::shared_ptr<IWidget>> children;
 };
 
 // Properties of the value types a config converts to.
