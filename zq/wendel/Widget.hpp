@@ -147,6 +147,7 @@ public:
     EventHandling handleEventInTree(Event& event) override;
     bool blocksHover(Event&) override { return false; }
     void afterConstruction() override {}
+    Widget* asBaseWidget() final { return this; }
 
     // Appends a handler (any callable taking E& and returning
     // EventHandling) for events of class E and of its subclasses that have
