@@ -633,17 +633,7 @@ Widget& Widget::open(std::string_view name) {
     return *this;
 }
 
-Widget& Widget::open(const std::function<void()>& body) {
-    open(std::string_view());
-    try {
-        body();
-    } catch (...) {
-        gui().close();
-        throw;
-    }
-    gui().close();
-    return *this;
-}
+void Widget::closeOpened() { gui().close(); }
 
 void Widget::focus() { gui().setFocus(*this); }
 

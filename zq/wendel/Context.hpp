@@ -200,7 +200,8 @@ template <typename W>
 W& GuiContext::getWidget(const WidgetId& id, std::string_view name) {
     WidgetTree& node = nodeForCall(id, name);
     IWidget& widget = useNode(node, typeid(W), !name.empty());
-    auto* typed = dynamic_cast<W*>(&widget);
+    // The exact class first: a cheap test for the usual case.
+    auto* typed = typeid(widget) == typeid(W) ? static_cast<W*>(&widget) : dynamic_cast<W*>(&widget);
     if (!typed) throwWrongClass(widget, name, typeid(W));
     return *typed;
 }

@@ -11,7 +11,7 @@ namespace zq::wendel {
 namespace {
 
 Widget& asWidget(IWidget& w) {
-    if (auto* widget = dynamic_cast<Widget*>(&w)) return *widget;
+    if (auto* widget = w.asBaseWidget()) return *widget;
     throwWendelException("A layout can only arrange widgets derived from zq.wendel.Widget.Widget");
 }
 
@@ -50,7 +50,11 @@ void parseWords(std::string_view text, const char* layoutName, A& attribs,
 // parse of its attribute text, stored in the cache.
 template <typename A>
 A& attribsOf(Widget& child) {
-    if (auto* cached = dynamic_cast<A*>(child.layoutAttribsCache())) return *cached;
+    // The exact class is the usual case and a cheap test; dynamic_cast
+    // walks the class hierarchy.
+    LayoutAttribs* cache = child.layoutAttribsCache();
+    if (cache && typeid(*cache) == typeid(A)) return static_cast<A&>(*cache);
+    if (auto* cached = dynamic_cast<A*>(cache)) return *cached;
     auto parsed = A::parse(child.layoutAttribs());
     A& result = *parsed;
     child.layoutAttribsCache(std::move(parsed));

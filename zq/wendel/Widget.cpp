@@ -271,13 +271,14 @@ EventHandling Widget::handleEvent(Event& event) {
         const auto it = handlers_.find(cls);
         if (it == handlers_.end()) continue;
         // A handler may add handlers, which can grow this list or rehash the
-        // table: hold the list by reference (stable across a rehash), index
-        // it, and keep the called handler alive by its shared pointer.
+        // table: hold the list by reference (stable across a rehash) and
+        // index it. Handlers are never removed and each lives in its own
+        // allocation, so the one being called stays put while the list moves.
         const auto& list = it->second;
         bool stop = false;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::shared_ptr<const Handler> handler = list[i];
-            if ((*handler)(event) == EventHandling::Stop) stop = true;
+            const Handler& handler = *list[i];
+            if (handler(event) == EventHandling::Stop) stop = true;
         }
         return stop ? EventHandling::Stop : EventHandling::Continue;
     }

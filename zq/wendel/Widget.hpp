@@ -3,6 +3,7 @@
 // event handlers with two-pass subtree dispatch, the render, layout and time
 // handlers, named sub-widgets and state styles that fade in and out.
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,8 +87,21 @@ public:
     // Opens the sub-widget `name` of the GUI context's current widget as the
     // container of the widgets requested next (see Context.hpp).
     Widget& open(std::string_view name);
-    // open(""), body, then closes again, also when body throws.
-    Widget& open(const std::function<void()>& body);
+    // open(""), body, then closes again, also when body throws. Takes the
+    // callable as it is: wrapping a lambda in a std::function would cost a
+    // heap allocation per call for all but the smallest captures.
+    template <typename Body>
+    requires std::invocable<Body&> Widget& open(Body&& body) {
+        open(std::string_view());
+        try {
+            body();
+        } catch (...) {
+            closeOpened();
+            throw;
+        }
+        closeOpened();
+        return *this;
+    }
     // Gives this widget the keyboard focus (see Context.hpp).
     void focus();
 
@@ -133,6 +147,7 @@ public:
     EventHandling handleEventInTree(Event& event) override;
     bool blocksHover(Event&) override { return false; }
     void afterConstruction() override {}
+    Widget* asBaseWidget() final { return this; }
 
     // Appends a handler (any callable taking E& and returning
     // EventHandling) for events of class E and of its subclasses that have
@@ -163,6 +178,8 @@ protected:
     std::map<std::string, std::shared_ptr<IWidget>, std::less<>> subWidgets_;
 
 private:
+    // Closes the GUI context's innermost open container.
+    static void closeOpened();
     void updateStyle();
     void stepStyleStatus();
     void compactStyles();

@@ -93,6 +93,9 @@ public:
     // Called once by whoever creates the widget, right after construction,
     // for work that must reach the most derived class (a constructor cannot).
     virtual void afterConstruction() = 0;
+    // This widget as a zq::wendel::Widget, or null when it is not one: what
+    // dynamic_cast<Widget*> gives, without its walk of the class hierarchy.
+    virtual Widget* asBaseWidget() { return nullptr; }
 };
 
 } // namespace zq::wendel

@@ -16,18 +16,34 @@ Group::~Group() {
 }
 
 int Group::iterChildren(const ChildCallback& callback) {
-    // By index, holding the child: a callback may change the list.
+    // By index: a callback may change the list. A child removed meanwhile is
+    // kept alive until the outermost walk ends (see retire), which spares a
+    // reference count per child visited.
+    struct Walk {
+        Group& group;
+        explicit Walk(Group& g) : group(g) { ++group.walks_; }
+        ~Walk() {
+            if (--group.walks_ == 0) group.retired_.clear();
+        }
+    } walk(*this);
     for (std::size_t i = 0; i < children_.size(); ++i) {
-        const std::shared_ptr<IWidget> child = children_[i];
-        if (!child->widgetEnabled()) continue;
-        if (int result = callback(*child)) return result;
+        IWidget& child = *children_[i];
+        if (!child.widgetEnabled()) continue;
+        if (int result = callback(child)) return result;
     }
     return 0;
 }
 
+void Group::retire(std::shared_ptr<IWidget>& child) {
+    if (walks_ > 0) retired_.push_back(std::move(child));
+}
+
 IWidget& Group::removeChildren() {
     Widget::removeChildren();
-    for (const auto& child : children_) child->parent(nullptr);
+    for (auto& child : children_) {
+        child->parent(nullptr);
+        retire(child);
+    }
     children_.clear();
     return *this;
 }
@@ -38,6 +54,7 @@ IWidget& Group::removeChild(IWidget& child) {
         throwWendelException("removeChild: the widget is not a child of this {} ({})", widgetTypeName(),
                              fullClassName());
     (*it)->parent(nullptr);
+    retire(*it);
     children_.erase(it);
     return *this;
 }

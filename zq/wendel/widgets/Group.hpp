@@ -37,7 +37,12 @@ public:
     const std::vector<std::shared_ptr<IWidget>>& children() const { return children_; }
 
 private:
+    // Moves a child leaving the list during a walk into retired_.
+    void retire(std::shared_ptr<IWidget>& child);
+
     std::vector<std::shared_ptr<IWidget>> children_;
+    int walks_ = 0; // nested iterChildren calls running
+    std::vector<std::shared_ptr<IWidget>> retired_;
 };
 
 void initGroup();

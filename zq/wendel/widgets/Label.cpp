@@ -18,7 +18,10 @@ std::string Label::dumpTree(std::string_view indent) const {
 }
 
 vec2 Label::minSize() {
-    return vec2(static_cast<float>(font_->textWidth(text_)), static_cast<float>(font_->lineSkip()));
+    // A font's glyphs, once loaded, keep their metrics, so the width holds
+    // until the text or the font changes.
+    if (textWidth_ < 0) textWidth_ = font_->textWidth(text_);
+    return vec2(static_cast<float>(textWidth_), static_cast<float>(font_->lineSkip()));
 }
 
 vec2i Label::penPosition() {
@@ -41,24 +44,29 @@ void Label::draw(GuiRenderer& renderer) {
 
 Label& Label::fontFace(const std::string& face) {
     font_ = &getFont(face, fontSize_);
+    textWidth_ = -1;
     fontFace_ = face;
     return *this;
 }
 
 Label& Label::fontSize(int size) {
     font_ = &getFont(fontFace_, size);
+    textWidth_ = -1;
     fontSize_ = size;
     return *this;
 }
 
 Label& Label::text(const std::string& text) {
+    if (text == text_) return *this;
     text_ = text;
+    textWidth_ = -1;
     return *this;
 }
 
 Label& Label::font(Font* font) {
     if (!font) throwWendelException("Label: a font must be given");
     font_ = font;
+    textWidth_ = -1;
     return *this;
 }
 

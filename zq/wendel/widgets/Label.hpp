@@ -55,6 +55,9 @@ private:
     int fontSize_ = 13;
     std::string text_;
     Font* font_ = nullptr;
+    // The width of text_ in font_, measured once: layouts and drawing ask
+    // for the minimal size several times a frame. -1: not measured.
+    int textWidth_ = -1;
     int halign_ = 0;
     int valign_ = 0;
 };

@@ -147,7 +147,8 @@ void Renderer::direct(std::function<void(GuiRenderer&)> callback) {
 }
 
 void Renderer::drawShape(const Shape& shape, vec2 size) {
-    if (dynamic_cast<const Rectangle*>(&shape)) rect(makeRect(vec2{0, 0}, size));
+    // The exact class first: a cheap test for the usual case.
+    if (typeid(shape) == typeid(Rectangle) || dynamic_cast<const Rectangle*>(&shape)) rect(makeRect(vec2{0, 0}, size));
 }
 
 // ---- rectangles ----
