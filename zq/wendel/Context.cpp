@@ -46,6 +46,30 @@ void sendUntilStop(const GuiContext::WidgetList& widgets, std::size_t from, Even
         if (widgets[i]->handleEvent(event) == EventHandling::Stop) return;
 }
 
+// Delivers a pointer event to the first `count` widgets, listed front-most
+// first: the first pass outward until one stops it, then the second pass
+// back over those visited (the stopper too when `stopperGetsSecondPass`),
+// each time with the pointer in the widget's own coordinates.
+template <typename E>
+void sendOutwardAndBack(const GuiContext::WidgetList& widgets, std::size_t count, E& event, vec2 pointer,
+                        bool stopperGetsSecondPass) {
+    std::size_t back = count;
+    for (std::size_t j = 0; j < count; ++j) {
+        event.firstPass = true;
+        event.pos = pointer - widgets[j]->globalOffset();
+        if (widgets[j]->handleEvent(event) == EventHandling::Stop) {
+            event.handled = true;
+            back = stopperGetsSecondPass ? j + 1 : j;
+            break;
+        }
+    }
+    for (std::size_t j = back; j-- > 0;) {
+        event.firstPass = false;
+        event.pos = pointer - widgets[j]->globalOffset();
+        if (widgets[j]->handleEvent(event) == EventHandling::Stop) event.handled = true;
+    }
+}
+
 bool contains(const GuiContext::WidgetList& list, const IWidget* widget) {
     return std::any_of(list.begin(), list.end(), [&](const auto& w) { return w.get() == widget; });
 }
@@ -557,21 +581,7 @@ void GuiInputReader::releaseStep(int index, int bit) {
     MouseButtonEvent event;
     event.setButton(bit);
     event.down = false;
-    std::size_t visited = targets.size();
-    for (std::size_t j = 0; j < targets.size(); ++j) {
-        event.firstPass = true;
-        event.pos = pointer - targets[j]->globalOffset();
-        if (targets[j]->handleEvent(event) == EventHandling::Stop) {
-            event.handled = true;
-            visited = j + 1;
-            break;
-        }
-    }
-    for (std::size_t j = visited; j-- > 0;) {
-        event.firstPass = false;
-        event.pos = pointer - targets[j]->globalOffset();
-        if (targets[j]->handleEvent(event) == EventHandling::Stop) event.handled = true;
-    }
+    sendOutwardAndBack(targets, targets.size(), event, pointer, true);
 
     // A click goes to the widgets that were under the pointer both at the
     // press and now, counted from the front-most.
@@ -585,21 +595,7 @@ void GuiInputReader::releaseStep(int index, int bit) {
 
     ClickEvent click;
     click.setButton(bit);
-    std::size_t back = common;
-    for (std::size_t j = 0; j < common; ++j) {
-        click.firstPass = true;
-        click.pos = pointer - pressed[j]->globalOffset();
-        if (pressed[j]->handleEvent(click) == EventHandling::Stop) {
-            click.handled = true;
-            back = j;
-            break;
-        }
-    }
-    for (std::size_t j = back; j-- > 0;) {
-        click.firstPass = false;
-        click.pos = pointer - pressed[j]->globalOffset();
-        if (pressed[j]->handleEvent(click) == EventHandling::Stop) click.handled = true;
-    }
+    sendOutwardAndBack(pressed, common, click, pointer, false);
     context_.buttonTargets_[i].clear();
 }
 
