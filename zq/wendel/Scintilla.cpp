@@ -192,6 +192,7 @@ void loadScintilla() {
     api.name = lookup<scintilla::Editor##Name##Fn>(*library, "Editor_" #Name);
     ZQ_VOM_EDITOR_ENTRIES(ZQ_SCINTILLA_BIND)
 #undef ZQ_SCINTILLA_BIND
+    if (scintillaLibraryPlace().interpose) scintillaLibraryPlace().interpose(api);
     scintillaApi() = api;
     loadedLibraries().push_back(std::move(library));
 }

@@ -33,11 +33,16 @@ using scintilla::VomPoint;
 using scintilla::VomRect;
 using scintilla::Word;
 
+struct ScintillaApi;
+
 // Where the library is looked for: its Linux file name and the trusted
 // folders, in order (the executable's folder, then the build folder).
+// interpose, when set, sees the freshly bound entry points before they are
+// used: tests put recorders in between.
 struct ScintillaLibraryPlace {
     std::string name;
     std::vector<std::string> folders;
+    std::function<void(ScintillaApi&)> interpose;
 };
 ScintillaLibraryPlace& scintillaLibraryPlace();
 // Back to the defaults above. For tests.
