@@ -3,6 +3,7 @@
 #include "zq/core/SharedLibrary.hpp"
 #include "zq/wendel/Font.hpp"
 #include "zq/wendel/GuiRenderer.hpp"
+#include "zq/wendel/WendelException.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +200,12 @@ void loadScintilla() {
 
 // ---- editors ----
 
+namespace {
+[[noreturn]] void throwUnbound(const char* entryPoint) {
+    throwWendelException("The editing library is not loaded: no entry point {}", entryPoint);
+}
+} // namespace
+
 VomEditor::VomEditor() { createNative(); }
 
 void VomEditor::createNative() {
@@ -242,7 +249,10 @@ Word VomEditor::transformCase(Word, Word, Word) { return 0; }
 
 #define ZQ_SCINTILLA_PASS_NATIVE(...) (nativeEditor __VA_OPT__(, ) __VA_ARGS__)
 #define ZQ_SCINTILLA_DEFINE_FORWARD(Name, name, Result, Params, Args)                                                  \
-    Result VomEditor::name Params { return scintillaApi().name ZQ_SCINTILLA_PASS_NATIVE Args; }
+    Result VomEditor::name Params {                                                                                    \
+        if (!scintillaApi().name) throwUnbound("Editor_" #Name);                                                       \
+        return scintillaApi().name ZQ_SCINTILLA_PASS_NATIVE Args;                                                      \
+    }
 ZQ_VOM_EDITOR_ENTRIES(ZQ_SCINTILLA_DEFINE_FORWARD)
 #undef ZQ_SCINTILLA_DEFINE_FORWARD
 #undef ZQ_SCINTILLA_PASS_NATIVE

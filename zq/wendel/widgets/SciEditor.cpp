@@ -56,8 +56,7 @@ constexpr const char* statementWords =
     "this super null true false lazy ref inout shared __gshared static_assert invariant __traits";
 
 std::int64_t steadyMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -79,7 +78,9 @@ SciEditorServices& sciEditorServices() {
 void resetSciEditorServices() { sciEditorServices() = SciEditorServices{&steadyMicroseconds, &std::malloc}; }
 
 SciEditor::SciEditor()
-    : clockStart_(sciEditorServices().microseconds()), repeatDelay_(notRepeating), repeatAccum_(notRepeating) {
+    : clockStart_(sciEditorServices().microseconds()),
+      repeatDelay_(notRepeating),
+      repeatAccum_(notRepeating) {
     loadScintilla();
     editor_ = WendelEditor::create();
     surface_ = WendelSurface::obtain(true);
