@@ -202,8 +202,11 @@ TEST_F(Binding, RegistriesAppendAtTheEndAndUnlinkFromAnywhere) {
     EXPECT_EQ(lastEditor(), second.get());
     EXPECT_EQ(second->previous, first.get());
     EXPECT_EQ(first->next.get(), second.get());
+    WendelEditor* beforeFirst = first->previous;
     first->removeFromRegistry();
-    EXPECT_EQ(second->previous, first->previous);
+    EXPECT_EQ(second->previous, beforeFirst);
+    EXPECT_EQ(first->previous, nullptr);
+    EXPECT_EQ(first->next, nullptr);
     EXPECT_EQ(lastEditor(), second.get());
     second->removeFromRegistry();
     EXPECT_NE(lastEditor(), second.get());
