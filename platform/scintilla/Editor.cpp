@@ -275,7 +275,7 @@ void Editor::goToLine(int line) {
 }
 
 int Editor::linesOnScreen() {
-    const int height = metrics().height;
+    const int height = metrics().lineHeight;
     const VomRect client = clientRectangle();
     return height > 0 ? std::max(1, (client.bottom - client.top) / height) : 1;
 }
@@ -303,18 +303,25 @@ const Editor::Metrics& Editor::metrics() {
     if (measured_) return metrics_;
     MeasuringSurface surface;
     if (!surface.object()) return metrics_;
-    metrics_.ascent = ZQ_VOM_HOST_CALL(54, Ascent, surface.object(), font());
-    metrics_.height = ZQ_VOM_HOST_CALL(58, Height, surface.object(), font());
-    measured_ = metrics_.height > 0;
+    metrics_ = measure(surface.object());
+    measured_ = true;
     return metrics_;
+}
+
+Editor::Metrics Editor::measure(Word surface) {
+    // A descent of room above the ascent as well, so that accents and
+    // capitals keep clear of the line above.
+    const int ascent = ZQ_VOM_HOST_CALL(54, Ascent, surface, font());
+    const int descent = ZQ_VOM_HOST_CALL(55, Descent, surface, font());
+    const int height = ZQ_VOM_HOST_CALL(58, Height, surface, font());
+    return Metrics{ascent + descent, std::max(1, height + descent)};
 }
 
 // ---- mouse ----
 
 void Editor::buttonDown(int x, int y) {
     ZQ_VOM_HOST_CALL(27, SetMouseCapture, host_, true);
-    const int height = metrics().height;
-    if (height <= 0) return;
+    const int height = metrics().lineHeight;
     const int line = std::min(topLine_ + std::max(0, y) / height, lineCount() - 1);
     const std::size_t start = lineStart(line);
     std::vector<std::size_t> offsets;
@@ -397,8 +404,8 @@ void Editor::paint(Word surface, VomRect area) {
 
 void Editor::paintLines(Word surface, VomRect area) {
     const Word cell = font();
-    const int ascent = ZQ_VOM_HOST_CALL(54, Ascent, surface, cell);
-    const int height = std::max(1, ZQ_VOM_HOST_CALL(58, Height, surface, cell));
+    const Metrics lineMetrics = measure(surface);
+    const int height = lineMetrics.lineHeight;
     const int numbersWidth = marginWidth(0);
     const bool numbers = stored(message::setMarginTypeN, 0, 1) == 1;
     const int left = textLeft();
@@ -410,7 +417,7 @@ void Editor::paintLines(Word surface, VomRect area) {
     ZQ_VOM_HOST_CALL(41, FillRectangle, surface, (VomRect{area.left, area.top, numbersWidth, area.bottom}),
                      styleBack(33));
     for (int line = topLine_, y = area.top; line < lineCount() && y < area.bottom; ++line, y += height) {
-        const int baseline = y + ascent;
+        const int baseline = y + lineMetrics.baseline;
         if (caretLineShown && line == caretLine)
             ZQ_VOM_HOST_CALL(41, FillRectangle, surface, (VomRect{left, y, area.right, y + height}),
                              value(message::setCaretLineBack, 0xFFFF00));

@@ -82,10 +82,12 @@ private:
     // The font cell passed with text calls (the host does not read it).
     Word font();
     struct Metrics {
-        int ascent = 0;
-        int height = 0;
+        int baseline = 0; // from the line's top
+        int lineHeight = 1;
     };
-    // Text metrics, measured once through a measuring surface from the host.
+    // Line metrics through a surface's callbacks.
+    Metrics measure(Word surface);
+    // measure() once, through a measuring surface from the host.
     const Metrics& metrics();
 
     // Text and caret.
