@@ -56,6 +56,8 @@ protected:
         recorder.reset();
         resetSciEditorServices();
         setFontRenderer(nullptr);
+        // Glyphs drawn here went into the recording renderer's pages.
+        resetFonts();
         WidgetFixture::TearDown();
     }
 

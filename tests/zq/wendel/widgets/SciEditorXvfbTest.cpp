@@ -56,6 +56,8 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        // The glyphs' pages went with the window's context.
+        resetFonts();
         resetVfs(".");
     }
 

@@ -66,6 +66,7 @@ protected:
     void TearDown() override {
         currentRenderer = nullptr;
         setFontRenderer(nullptr);
+        resetFonts();
         resetScintillaLibraryPlace();
         WidgetFixture::TearDown();
     }
