@@ -270,19 +270,22 @@ void Editor::moveLines(int delta) {
 }
 
 void Editor::goToLine(int line) {
-    moveCaret(lineStart(std::clamp(line, 0, lineCount() - 1)));
+    // A line out of view comes to the middle rather than to an edge.
+    caret_ = lineStart(std::clamp(line, 0, lineCount() - 1));
+    wantedColumn_ = -1;
     scrollToCaret(true);
 }
 
 int Editor::linesOnScreen() {
-    const int height = metrics().lineHeight;
     const VomRect client = clientRectangle();
-    return height > 0 ? std::max(1, (client.bottom - client.top) / height) : 1;
+    if (client.bottom <= client.top) return 0; // not shown yet
+    return std::max(1, (client.bottom - client.top) / metrics().lineHeight);
 }
 
 void Editor::scrollToCaret(bool centre) {
-    const int line = lineOf(caret_);
     const int visible = linesOnScreen();
+    if (visible == 0) return;
+    const int line = lineOf(caret_);
     if (line >= topLine_ && line < topLine_ + visible) return;
     topLine_ = centre ? line - visible / 2 : line < topLine_ ? line : line - visible + 1;
     topLine_ = std::max(0, topLine_);

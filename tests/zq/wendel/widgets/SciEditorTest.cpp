@@ -341,6 +341,40 @@ TEST_F(Editors, MouseButtonsCarryMillisecondsSinceConstructionAndLocalPoints) {
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"move 41 35"});
 }
 
+TEST_F(Editors, AClickPutsTheCaretAtTheNearestCharacterBoundary) {
+    ed().setText("hello\nw\u00E9rld\n\tx");
+    Font& font = getFont("verdana.ttf", 11);
+    const int row = font.ascender() - font.descender();
+    const int textLeft = 40; // number margin 30, symbol margin 10
+    const vec2 origin = ed().globalOffset();
+    const int wE = font.textWidth("w\u00E9");
+    const int tab = font.textWidth("    "); // a tab is four columns
+    struct Case {
+        const char* name;
+        int x, y; // in the editor
+        Word caret;
+    };
+    const Case cases[] = {
+        {"start of the first line", textLeft + 1, row / 2, 0},
+        {"after \"he\"", textLeft + font.textWidth("he") + 1, row / 2, 2},
+        {"past the end of the line", 250, row / 2, 5},
+        {"after a two-byte character", textLeft + wE, row + row / 2, 9},
+        {"in the margin", 5, row + row / 2, 6},
+        {"after the tab", textLeft + tab + 1, 2 * row + row / 2, 14},
+        {"below the last line: its start", textLeft + 1, 190, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        move(static_cast<int>(origin.x) + c.x, static_cast<int>(origin.y) + c.y);
+        press();
+        frame();
+        release();
+        frame();
+        EXPECT_EQ(caret(), c.caret);
+        EXPECT_FALSE(ed().editor().mouseCapture) << "released with the button";
+    }
+}
+
 TEST_F(Editors, FocusChangesReachTheLibrary) {
     recorder->clear();
     ed().focus();
@@ -388,6 +422,29 @@ TEST_F(Editors, GotoLineSetsTheCaretPolicyThenMovesTheCaret) {
     EXPECT_EQ(caret(), 9) << "the start of \"two\"";
     ed().gotoLine(99);
     EXPECT_EQ(caret(), 13) << "the last line";
+}
+
+TEST_F(Editors, GotoLineBringsALineOutOfViewToTheMiddle) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += utils::format("line {}\n", i);
+    ed().setText(text);
+    test::RecordingFontRenderer fonts;
+    setFontRenderer(&fonts);
+    test::RecordingRenderer renderer;
+    ed().draw(renderer); // the editor learns its size
+    Font& font = getFont("verdana.ttf", 11);
+    const int row = font.ascender() - font.descender();
+    const int visible = 200 / row;
+    ed().gotoLine(30);
+    // A click on the top row lands on the first line shown.
+    const vec2 origin = ed().globalOffset();
+    move(static_cast<int>(origin.x) + 41, static_cast<int>(origin.y) + row / 2);
+    press();
+    frame();
+    release();
+    frame();
+    const std::size_t top = static_cast<std::size_t>(30 - visible / 2);
+    EXPECT_EQ(static_cast<std::size_t>(caret()), text.find(utils::format("line {}\n", top)));
 }
 
 TEST_F(Editors, DrawPaintsTheFrameWithTheThemeAndClearsTheRendererAfter) {
