@@ -120,6 +120,19 @@ TEST_F(Binding, EditorConstructionRegistersAndSetsBufferingAndCodePage) {
     editor->removeFromRegistry();
 }
 
+TEST_F(Binding, AnEntryPointNotBoundThrowsInsteadOfCallingNull) {
+    testing::internal::CaptureStdout();
+    std::shared_ptr<WendelEditor> editor = WendelEditor::create();
+    testing::internal::GetCapturedStdout();
+    const ScintillaApi bound = scintillaApi();
+    scintillaApi().tick = nullptr;
+    EXPECT_EQ(zq::test::thrownMessage([&] { editor->tick(); }),
+              "The editing library is not loaded: no entry point Editor_Tick");
+    scintillaApi() = bound;
+    EXPECT_NO_THROW(editor->tick());
+    editor->removeFromRegistry();
+}
+
 TEST_F(Binding, ReleasedSurfaceComesBackResetWithoutASecondConstruction) {
     std::vector<std::shared_ptr<WendelSurface>> taken = drainPool();
     testing::internal::CaptureStdout();
