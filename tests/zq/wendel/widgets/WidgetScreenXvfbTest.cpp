@@ -56,6 +56,8 @@ protected:
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
         resetGui();
+        // Glyphs drawn by earlier tests sit in other renderers' textures.
+        resetFonts();
         backend::gl::resetWindowFactory();
         resetXCheckClickCounter();
         test::initWendelForTest();
@@ -80,6 +82,7 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        resetFonts();
         resetVfs(".");
         resetXCheckClickCounter();
     }
