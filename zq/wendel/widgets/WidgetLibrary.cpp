@@ -2,6 +2,8 @@
 
 #include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/widgets/Combo.hpp"
+#include "zq/wendel/widgets/Input.hpp"
+#include "zq/wendel/widgets/InputArea.hpp"
 #include "zq/wendel/widgets/Picker.hpp"
 #include "zq/wendel/widgets/TextList.hpp"
 
@@ -10,6 +12,8 @@ namespace zq::wendel::widgets {
 void initWidgetLibrary() {
     initWendel();
     // Library widget modules, in the order they build on each other.
+    initInputArea();
+    initInput();
     initPicker();
     initTextList();
     initCombo();
