@@ -5,21 +5,6 @@
 #include "zq/wendel/WidgetFactory.hpp"
 
 namespace zq::wendel::widgets {
-namespace {
-
-// The input's "text" property, as the definition's input exports it.
-const Property& textProperty(Widget& input) {
-    const Property* property = nullptr;
-    IPropertySupport* owner = nullptr;
-    if (!input.findProperty("text", property, owner) || owner != &input ||
-        !(property->type == PropertyType::of<std::string>()))
-        throwWendelException("The \"input\" of the definition of 'Combo' ({}) has no text property",
-                             input.fullClassName());
-    return *property;
-}
-
-} // namespace
-
 int Combo::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = CustomWidgetT<Group>::iterExportedProperties(callback)) return result;
     return iterProperties(properties(), callback);
@@ -27,9 +12,8 @@ int Combo::iterExportedProperties(const std::function<int(const Property&)>& cal
 
 void Combo::afterConstruction() {
     CustomWidgetT<Group>::afterConstruction();
-    input_ = definitionPart<Widget>(*this, subWidgets_, "input", "Input");
+    input_ = definitionPart<Input>(*this, subWidgets_, "input", "Input");
     subWidgets_.erase("input");
-    textProperty(*input_);
     button_ = definitionPart<GenericButton>(*this, subWidgets_, "button", "GenericButton");
     subWidgets_.erase("button");
     popup_ = definitionPart<Widget>(*this, subWidgets_, "popup", "widget");
@@ -86,10 +70,10 @@ EventHandling Combo::handleButtonClick(ClickEvent& event) {
     return EventHandling::Stop;
 }
 
-std::string Combo::selected() const { return textProperty(*input_).getter<std::string>(*input_)(); }
+std::string Combo::selected() const { return input_->text(); }
 
 Combo& Combo::selected(const std::string& text) {
-    textProperty(*input_).setter<std::string> (*input_)(text);
+    input_->text(text);
     return *this;
 }
 

@@ -15,6 +15,7 @@
 #include "zq/wendel/CustomWidget.hpp"
 #include "zq/wendel/widgets/Button.hpp"
 #include "zq/wendel/widgets/Group.hpp"
+#include "zq/wendel/widgets/Input.hpp"
 #include "zq/wendel/widgets/TextList.hpp"
 
 namespace zq::wendel::widgets {
@@ -57,7 +58,7 @@ public:
 
     bool popupOpen() const { return popupOpen_; }
     bool handlerInstalled() const { return handlerInstalled_; }
-    Widget& input() const { return *input_; }
+    Input& input() const { return *input_; }
     GenericButton& button() const { return *button_; }
     Widget& popup() const { return *popup_; }
     TextList& textList() const { return *textList_; }
@@ -66,7 +67,7 @@ public:
 
 private:
     bool handlerInstalled_ = false;
-    std::shared_ptr<Widget> input_;
+    std::shared_ptr<Input> input_;
     std::shared_ptr<GenericButton> button_;
     std::shared_ptr<Widget> popup_;
     std::shared_ptr<TextList> textList_;
