@@ -10,6 +10,7 @@
 #include "tests/support/Xvfb.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/wendel/ConfigLinker.hpp"
+#include "zq/wendel/Font.hpp"
 #include "zq/wendel/Vfs.hpp"
 #include "zq/wendel/backend/gl/Renderer.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
@@ -58,6 +59,9 @@ protected:
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
         resetGui();
+        // Cached fonts may hold glyphs another test uploaded to its own
+        // (recording) textures: this renderer must upload them anew.
+        resetFonts();
         backend::gl::resetWindowFactory();
         resetXCheckClickCounter();
         test::initWendelForTest();
@@ -82,6 +86,8 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        // Nor may later tests draw glyphs on this renderer's textures.
+        resetFonts();
         resetVfs(".");
         resetXCheckClickCounter();
     }
