@@ -161,6 +161,7 @@ void GuiContext::updateTime() {
     auto now = std::chrono::steady_clock::now();
     float delta = frameStart_ ? std::chrono::duration<float>(now - *frameStart_).count() : 0.0f;
     frameStart_ = now;
+    if (fixedTimeStep_) delta = *fixedTimeStep_;
     TimeUpdateEvent event(delta);
     broadcast(event);
 }
