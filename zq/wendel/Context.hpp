@@ -73,8 +73,8 @@ public:
     virtual GuiContext& end();
     virtual void notifyFrameEnd();
     virtual void updateTime();
-    // A fixed time step for every following frame in place of the clock's;
-    // nullopt goes back to the clock. For tests that need repeatable time.
+    // Frames advance time by this many seconds instead of by the clock
+    // (tests); nullopt goes back to the clock.
     void fixedTimeStep(std::optional<float> seconds) { fixedTimeStep_ = seconds; }
     // Each top-level widget in order; stops at the first non-zero result.
     virtual int iterTopWidgets(const IWidget::ChildCallback& callback);
