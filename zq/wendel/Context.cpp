@@ -162,7 +162,6 @@ void GuiContext::updateTime() {
     float delta = frameStart_ ? std::chrono::duration<float>(now - *frameStart_).count() : 0.0f;
     if (fixedTimeStep_) delta = *fixedTimeStep_;
     frameStart_ = now;
-    if (fixedTimeStep_) delta = *fixedTimeStep_;
     TimeUpdateEvent event(delta);
     broadcast(event);
 }
