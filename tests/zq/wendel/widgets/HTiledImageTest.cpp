@@ -4,6 +4,7 @@
 // an empty picture or one that failed to load.
 
 #include "tests/support/Thrown.hpp"
+#include "tests/zq/wendel/widgets/Quietly.hpp"
 #include "tests/zq/wendel/widgets/TilingRenderer.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/wendel/widgets/HTiledImage.hpp"
@@ -19,7 +20,8 @@ using test::TilingRenderer;
 // The 30 x 10 image "img" at (5, 7) inside a padded group.
 constexpr const char* tiledScreen = R"(
     new Group root {
-        layout = "Bin" { padding = 5 7; };
+        layout = "Bin";
+        layout = { padding = 5 7; }
         size = 40 24;
         new HTiledImage img;
     }
@@ -30,10 +32,10 @@ protected:
     void SetUp() override {
         WidgetFixture::SetUp();
         renderer.pictures = {{"seg16.png", vec2i(16, 4)}, {"empty.png", vec2i(0, 4)}};
-        testing::internal::CaptureStdout();
-        useLibraryConfig(tiledScreen);
-        frame();
-        testing::internal::GetCapturedStdout();
+        test::quietly([this] {
+            useLibraryConfig(tiledScreen);
+            frame();
+        });
     }
 
     HTiledImage& img() { return widget<HTiledImage>("root.img"); }
@@ -145,10 +147,10 @@ TEST_F(TiledImages, ARenderDrawsEachTileOnceAndAnInvisibleImageNothing) {
 }
 
 TEST_F(TiledImages, ConfigSetsFileAndTiledWidth) {
-    testing::internal::CaptureStdout();
-    useLibraryConfig(R"(new HTiledImage img { file = "seg16.png"; tiledWidth = 20; size = 30 10; })");
-    frame();
-    testing::internal::GetCapturedStdout();
+    test::quietly([this] {
+        useLibraryConfig(R"(new HTiledImage img { file = "seg16.png"; tiledWidth = 20; size = 30 10; })");
+        frame();
+    });
     auto& configured = widget<HTiledImage>("img");
     EXPECT_EQ(configured.file(), "seg16.png");
     EXPECT_EQ(configured.tiledWidth(), 20);

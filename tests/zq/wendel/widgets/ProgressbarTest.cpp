@@ -3,6 +3,7 @@
 // in whole copies otherwise (which waits for the picture to load).
 
 #include "tests/support/Thrown.hpp"
+#include "tests/zq/wendel/widgets/Quietly.hpp"
 #include "tests/zq/wendel/widgets/TilingRenderer.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/wendel/widgets/Progressbar.hpp"
@@ -32,10 +33,10 @@ protected:
     }
 
     void use(const char* text) {
-        testing::internal::CaptureStdout();
-        useLibraryConfig(text);
-        frame();
-        testing::internal::GetCapturedStdout();
+        test::quietly([&] {
+            useLibraryConfig(text);
+            frame();
+        });
     }
     Progressbar& bar() { return widget<Progressbar>("bar"); }
     void render() {
@@ -85,10 +86,11 @@ TEST_F(Progressbars, TiledWidthFollowsPositionSmoothOrInWholeCopies) {
 
 TEST_F(Progressbars, WholeCopiesWaitForThePictureToLoad) {
     gui().setProperty<float>("bar.position", 0.5f);
+    // The picture loads as the image draws, after the bar's update on the
+    // way down: nothing is drawn; the update on the way back catches up.
     render();
-    // Updated before the picture had a width: unchanged, nothing drawn.
-    EXPECT_EQ(bar().image().tiledWidth(), 0);
     EXPECT_TRUE(renderer.quads.empty());
+    EXPECT_EQ(bar().image().tiledWidth(), 96);
     render();
     EXPECT_EQ(bar().image().tiledWidth(), 96);
     EXPECT_EQ(renderer.quads.size(), 6u);
@@ -108,14 +110,12 @@ TEST_F(Progressbars, PropertiesAndTheHiddenImage) {
 }
 
 TEST_F(Progressbars, ADefinitionWithoutAnImageIsAClearError) {
-    testing::internal::CaptureStdout();
     useConfig(R"(
         widget Progressbar { new Label img; img = sub(img); }
         new Progressbar bar;
     )");
-    EXPECT_THAT(zq::test::thrownMessage([this] { frame(); }),
+    EXPECT_THAT(zq::test::thrownMessage([this] { test::quietly([this] { frame(); }); }),
                 testing::HasSubstr("The definition of 'Progressbar' in the config exports no HTiledImage \"img\""));
-    testing::internal::GetCapturedStdout();
 }
 
 } // namespace
