@@ -310,7 +310,9 @@ TEST_F(Spinners, RepeatAmountsPerType) {
         }
         ASSERT_EQ(changes.size(), 1u);
         EXPECT_NEAR(changes[0], c.change, c.tolerance);
-        if (std::string(c.type) == "DoubleSpinner") EXPECT_EQ(changes[0], static_cast<float>(changes[0]));
+        if (std::string(c.type) == "DoubleSpinner") {
+            EXPECT_EQ(changes[0], static_cast<float>(changes[0])) << "computed in float precision";
+        }
         release();
         frame();
     }
