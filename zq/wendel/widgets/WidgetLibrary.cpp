@@ -1,15 +1,27 @@
 #include "zq/wendel/widgets/WidgetLibrary.hpp"
 
 #include "zq/wendel/Wendel.hpp"
+#include "zq/wendel/widgets/Check.hpp"
 #include "zq/wendel/widgets/HTiledImage.hpp"
+#include "zq/wendel/widgets/Icon.hpp"
+#include "zq/wendel/widgets/Input.hpp"
+#include "zq/wendel/widgets/InputArea.hpp"
 #include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/Spinner.hpp"
+#include "zq/wendel/widgets/TickBox.hpp"
+#include "zq/wendel/widgets/XCheck.hpp"
 
 namespace zq::wendel::widgets {
 
 void initWidgetLibrary() {
     initWendel();
     // Library widget modules, in the order they build on each other.
+    initTickBox();
+    initCheck();
+    initXCheck();
+    initIcon();
+    initInputArea();
+    initInput();
     initHTiledImage();
     initProgressbar();
     initSpinner();
