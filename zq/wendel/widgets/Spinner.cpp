@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "zq/utils/Meta.hpp"
-
 #include "zq/input/Input.hpp"
+#include "zq/utils/Meta.hpp"
 #include "zq/wendel/WendelException.hpp"
 #include "zq/wendel/WidgetFactory.hpp"
 
@@ -30,8 +29,8 @@ long long truncateWide(float amount) {
 
 // Rounds to float, going to infinity (not undefined) beyond float's range.
 float roundToFloat(long double x) {
-    if (std::isfinite(x) && std::fabs(x) > std::numeric_limits<float>::max())
-        return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(std::signbit(x) ? -1 : 1));
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    if (std::isfinite(x) && std::fabs(x) > std::numeric_limits<float>::max()) return std::signbit(x) ? -inf : inf;
     return static_cast<float>(x);
 }
 
@@ -380,7 +379,7 @@ template <typename T>
 EventHandling InputSpinner<T>::handleKey(KeyboardEvent& event) {
     // Up and Down typed into the text step the spinner.
     spinner_->handleEvent(event);
-    if (event.keySym == static_cast<int>(KeySym::Return)) return EventHandling::Stop;
+    if (isKey(event, KeySym::Return)) return EventHandling::Stop;
     if (event.firstPass) return EventHandling::Continue;
     // The text as it was before this key's edit (the input edits after us).
     const std::string text = inputText_();

@@ -329,6 +329,24 @@ TEST_F(Spinners, AnUbyteHeldDownStopsAtZero) {
     EXPECT_EQ(value(), 0);
 }
 
+TEST_F(Spinners, RepeatAmountsBeyondEveryRangeAreRefused) {
+    // Amounts past float and the integer types: saturated, then refused.
+    for (const char* type : {"UbyteSpinner", "IntSpinner", "FloatSpinner", "DoubleSpinner"}) {
+        for (bool plus : {true, false}) {
+            SCOPED_TRACE(testing::Message() << type << (plus ? " plus" : " minus"));
+            make(type, "value = 1;");
+            withSpinner(spinner(), [](auto& s) { s.repeatFactor(1e30f).scaleAccel(1e30f); });
+            pointAt(button(plus));
+            press();
+            for (int i = 0; i < 20; ++i) frame(); // past the click threshold
+            release();
+            frame();
+            EXPECT_EQ(value(), 1);
+            EXPECT_TRUE(changes.empty());
+        }
+    }
+}
+
 TEST_F(Spinners, KeysStepAtOnceAndRepeatWhileHeld) {
     make("IntSpinner", "value = 10;");
     spinner().asBaseWidget()->focus();
