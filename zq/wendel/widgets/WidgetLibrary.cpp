@@ -3,11 +3,14 @@
 #include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/widgets/Check.hpp"
 #include "zq/wendel/widgets/Combo.hpp"
+#include "zq/wendel/widgets/HTiledImage.hpp"
 #include "zq/wendel/widgets/Icon.hpp"
 #include "zq/wendel/widgets/Input.hpp"
 #include "zq/wendel/widgets/InputArea.hpp"
 #include "zq/wendel/widgets/Picker.hpp"
+#include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/SciEditor.hpp"
+#include "zq/wendel/widgets/Spinner.hpp"
 #include "zq/wendel/widgets/TextList.hpp"
 #include "zq/wendel/widgets/TickBox.hpp"
 #include "zq/wendel/widgets/XCheck.hpp"
@@ -26,6 +29,9 @@ void initWidgetLibrary() {
     initPicker();
     initTextList();
     initCombo();
+    initHTiledImage();
+    initProgressbar();
+    initSpinner();
     initSciEditor();
 }
 
