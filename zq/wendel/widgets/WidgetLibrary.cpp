@@ -1,13 +1,31 @@
 #include "zq/wendel/widgets/WidgetLibrary.hpp"
 
 #include "zq/wendel/Wendel.hpp"
+#include "zq/wendel/widgets/Check.hpp"
+#include "zq/wendel/widgets/Combo.hpp"
+#include "zq/wendel/widgets/Icon.hpp"
+#include "zq/wendel/widgets/Input.hpp"
+#include "zq/wendel/widgets/InputArea.hpp"
+#include "zq/wendel/widgets/Picker.hpp"
 #include "zq/wendel/widgets/SciEditor.hpp"
+#include "zq/wendel/widgets/TextList.hpp"
+#include "zq/wendel/widgets/TickBox.hpp"
+#include "zq/wendel/widgets/XCheck.hpp"
 
 namespace zq::wendel::widgets {
 
 void initWidgetLibrary() {
     initWendel();
     // Library widget modules, in the order they build on each other.
+    initTickBox();
+    initCheck();
+    initXCheck();
+    initIcon();
+    initInputArea();
+    initInput();
+    initPicker();
+    initTextList();
+    initCombo();
     initSciEditor();
 }
 
