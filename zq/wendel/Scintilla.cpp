@@ -369,6 +369,9 @@ void WendelSurface::release() {
 void WendelSurface::releaseToPool() {
     std::shared_ptr<WendelSurface> self = std::static_pointer_cast<WendelSurface>(shared_from_this());
     std::lock_guard guard(pool().lock);
+    // A surface released twice goes in once: twice would hand it out twice.
+    for (const WendelSurface* free = pool().top.get(); free; free = free->nextFree.get())
+        if (free == this) return;
     nextFree = std::move(pool().top);
     pool().top = std::move(self);
 }

@@ -3,6 +3,7 @@
 #include "zq/utils/Meta.hpp"
 #include "zq/wendel/WidgetFactory.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -129,8 +130,7 @@ SciEditor& SciEditor::setText(std::string_view text) {
 }
 
 std::string SciEditor::getText() {
-    const Word length = send(sci::getTextLength, 0, 0);
-    if (length <= 0) return std::string();
+    const Word length = std::max<Word>(0, send(sci::getTextLength, 0, 0));
     std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
     send(sci::getText, length + 1, reinterpret_cast<Word>(buffer.data()));
     buffer.resize(static_cast<std::size_t>(length));

@@ -383,7 +383,14 @@ TEST_F(Editors, FocusChangesReachTheLibrary) {
 }
 
 TEST_F(Editors, TextGoesInAndComesBackByteForByte) {
+    recorder->clear();
     EXPECT_EQ(ed().getText(), "") << "a new editor is empty";
+    // The length, then the text into a buffer of length + 1, also when empty.
+    ASSERT_EQ(recorder->messages.size(), 2u);
+    EXPECT_EQ(recorder->messages[0], (test::SentMessage{2183, 0, 0, ""}));
+    EXPECT_EQ(recorder->messages[1].message, 2182u);
+    EXPECT_EQ(recorder->messages[1].wParam, 1);
+    EXPECT_NE(recorder->messages[1].lParam, 0);
     const std::string texts[] = {
         "", "a", "line one\nline two\n", "tab\there", "\u00E9\u20AC\U0001F600", std::string(5000, 'x'),
     };

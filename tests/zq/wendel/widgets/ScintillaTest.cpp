@@ -169,6 +169,27 @@ TEST_F(Binding, ReleasedSurfaceComesBackResetWithoutASecondConstruction) {
     for (auto& s : taken) s->release();
 }
 
+TEST_F(Binding, ASurfaceReleasedTwiceIsHandedOutOnce) {
+    std::vector<std::shared_ptr<WendelSurface>> taken = drainPool();
+    std::shared_ptr<WendelSurface> surface = WendelSurface::obtain(false);
+    WendelSurface* released = surface.get();
+    entry<scintilla::ReleaseCallback>(32, *surface);
+    vomEntry<scintilla::ReleaseSurfaceFactory>(factories->entries[3])(reinterpret_cast<Word>(released));
+    surface.reset();
+
+    std::shared_ptr<WendelSurface> first = WendelSurface::obtain(false);
+    testing::internal::CaptureStdout();
+    std::shared_ptr<WendelSurface> second = WendelSurface::obtain(false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WendelSurface.ctor called\n");
+    EXPECT_EQ(first.get(), released);
+    EXPECT_NE(second.get(), released);
+    EXPECT_EQ(surfacePoolTop(), nullptr);
+
+    second->release();
+    first->release();
+    for (auto& s : taken) s->release();
+}
+
 TEST_F(Binding, FactoryTableHandsOutCellsAndPooledSurfaces) {
     auto allocate = vomEntry<scintilla::AllocateCellFactory>(factories->entries[0]);
     auto freeCell = vomEntry<scintilla::FreeCellFactory>(factories->entries[1]);
