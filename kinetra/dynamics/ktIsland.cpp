@@ -68,8 +68,7 @@ void ktIsland::integratePositions(float dt) {
     for (int32_t i = 0; i < bodyCount; ++i) {
         ktBody* b = bodies[static_cast<size_t>(i)];
         if (b->isStatic) continue;
-        b->sweep.c0 = b->sweep.c;
-        b->sweep.a0 = b->sweep.a;
+        b->beginSweepMotion();
         b->sweep.c += dt * b->linearVelocity;
         b->sweep.a += dt * b->angularVelocity;
         b->updateTransformFromSweep();
