@@ -160,6 +160,8 @@ public:
     ktShape* shapeList = nullptr;
     int32_t shapeCount = 0;
     int32_t islandIndex = 0;
+    // The body's place in the velocity arrays of the contact solver that saw it last.
+    int32_t solverIndex = -1;
 
 private:
     // Not-a-number matches no angle.

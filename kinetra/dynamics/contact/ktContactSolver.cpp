@@ -20,11 +20,50 @@ ktContactSolver::ktContactSolver(const ktTimeStep& timeStep, ktContact* const* c
     reset(timeStep, contacts, contactCount);
 }
 
-void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount) {
+void ktContactSolver::addVelocityOf(ktBody* body) {
+    const int32_t known = body->solverIndex;
+    if (known >= 0 && known < static_cast<int32_t>(bodies_.size()) && bodies_[static_cast<size_t>(known)] == body)
+        return;
+    body->solverIndex = static_cast<int32_t>(bodies_.size());
+    bodies_.push_back(body);
+}
+
+void ktContactSolver::loadVelocities() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        velocities_[i].v = bodies_[i]->linearVelocity;
+        velocities_[i].w = bodies_[i]->angularVelocity;
+    }
+}
+
+void ktContactSolver::saveVelocities() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        bodies_[i]->linearVelocity = velocities_[i].v;
+        bodies_[i]->angularVelocity = velocities_[i].w;
+    }
+}
+
+void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount,
+                            ktBody* const* bodies, int32_t bodyCount) {
     step = timeStep;
     constraintCount = 0;
     for (int32_t i = 0; i < contactCount; ++i) constraintCount += contacts[i]->getManifoldCount();
-    constraints.assign(static_cast<size_t>(constraintCount), ktContactConstraint{});
+    // Every field a constraint's solve reads is written below; no clearing first.
+    if (constraints.size() < static_cast<size_t>(constraintCount)) {
+        constraints.resize(static_cast<size_t>(constraintCount));
+        rest_.resize(static_cast<size_t>(constraintCount));
+    }
+    bodies_.clear();
+    if (bodies) {
+        bodies_.assign(bodies, bodies + bodyCount);
+        for (int32_t i = 0; i < bodyCount; ++i) bodies[i]->solverIndex = i;
+    } else {
+        for (int32_t i = 0; i < contactCount; ++i) {
+            if (contacts[i]->getManifoldCount() == 0) continue;
+            addVelocityOf(contacts[i]->getShape1()->body);
+            addVelocityOf(contacts[i]->getShape2()->body);
+        }
+    }
+    if (velocities_.size() < bodies_.size()) velocities_.resize(bodies_.size());
 
     int32_t next = 0;
     for (int32_t i = 0; i < contactCount; ++i) {
@@ -38,39 +77,44 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         const float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
         const float im1 = b1->invMass, iI1 = b1->invI, m1 = b1->mass;
         const float im2 = b2->invMass, iI2 = b2->invI, m2 = b2->mass;
+        const ktMatrix22& R1 = b1->transform.R;
+        const ktMatrix22& R2 = b2->transform.R;
 
         ktManifold& manifold = contact->manifold;
+        ktContactConstraintRest& r = rest_[static_cast<size_t>(next)];
         ktContactConstraint& c = constraints[static_cast<size_t>(next++)];
-        c.body1 = b1;
-        c.body2 = b2;
-        c.manifold = &manifold;
+        r.body1 = b1;
+        r.body2 = b2;
+        r.manifold = &manifold;
+        c.velocity1 = &velocities_[static_cast<size_t>(b1->solverIndex)];
+        c.velocity2 = &velocities_[static_cast<size_t>(b2->solverIndex)];
         c.normal = manifold.normal;
         c.pointCount = manifold.pointCount;
         c.friction = mixFriction(shape1->friction, shape2->friction);
         c.restitution = mixRestitution(shape1->restitution, shape2->restitution);
-
-        const ktVec2 n = c.normal;
-        const ktVec2 t = tangentOf(n);
-        c.tangent = t;
         c.invMass1 = im1;
         c.invI1 = iI1;
         c.invMass2 = im2;
         c.invI2 = iI2;
+
+        const ktVec2 n = c.normal;
+        const ktVec2 t = tangentOf(n);
         for (int32_t j = 0; j < c.pointCount; ++j) {
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
+            ktContactConstraintRest::Point& rp = r.points[j];
             cp.normalImpulse = mp.normalImpulse;
             cp.tangentImpulse = mp.tangentImpulse;
-            cp.separation = mp.separation;
-            cp.anchor1 = mp.localPoint1;
-            cp.anchor2 = mp.localPoint2;
-            cp.arm1 = mul(b1->transform.R, mp.localPoint1 - b1->sweep.localCenter);
-            cp.arm2 = mul(b2->transform.R, mp.localPoint2 - b2->sweep.localCenter);
+            rp.separation = mp.separation;
+            rp.anchor1 = mp.localPoint1;
+            rp.anchor2 = mp.localPoint2;
+            const ktVec2 arm1 = rp.arm1 = mul(R1, mp.localPoint1 - b1->sweep.localCenter);
+            const ktVec2 arm2 = rp.arm2 = mul(R2, mp.localPoint2 - b2->sweep.localCenter);
 
-            const float rn1 = cross(cp.arm1, n), rn2 = cross(cp.arm2, n);
+            const float rn1 = cross(arm1, n), rn2 = cross(arm2, n);
             cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
-            cp.positionMass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
-            const float rt1 = cross(cp.arm1, t), rt2 = cross(cp.arm2, t);
+            rp.positionMass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
+            const float rt1 = cross(arm1, t), rt2 = cross(arm2, t);
             cp.rn1 = rn1;
             cp.rn2 = rn2;
             cp.rt1 = rt1;
@@ -78,10 +122,10 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
 
             cp.bias = 0.0f;
-            if (cp.separation > 0.0f) {
-                cp.bias = -step.inverseDt * cp.separation;
+            if (rp.separation > 0.0f) {
+                cp.bias = -step.inverseDt * rp.separation;
             } else {
-                const float vRel = dot(n, v2 + cross(w2, cp.arm2) - v1 - cross(w1, cp.arm1));
+                const float vRel = dot(n, v2 + cross(w2, arm2) - v1 - cross(w1, arm1));
                 if (vRel < -bounceThreshold) cp.bias = -c.restitution * vRel;
             }
         }
@@ -94,7 +138,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             const float k12 = im1 + im2 + iI1 * A.rn1 * B.rn1 + iI2 * A.rn2 * B.rn2;
             const float det = k11 * k22 - k12 * k12;
             if (k11 * k11 < maxBlockCondition * det) {
-                c.blockMatrix = ktMatrix22(ktVec2(k11, k12), ktVec2(k12, k22));
+                c.k11 = k11;
+                c.k12 = k12;
+                c.k22 = k22;
                 const float inv = 1.0f / det;
                 c.blockInverse = ktMatrix22(ktVec2(inv * k22, -inv * k12), ktVec2(-inv * k12, inv * k11));
             } else {
@@ -107,7 +153,8 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
 void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
     if (!warmStep.warmStarting) {
-        for (ktContactConstraint& c : constraints) {
+        for (int32_t i = 0; i < constraintCount; ++i) {
+            ktContactConstraint& c = constraints[static_cast<size_t>(i)];
             for (int32_t j = 0; j < c.pointCount; ++j) {
                 c.points[j].normalImpulse = 0.0f;
                 c.points[j].tangentImpulse = 0.0f;
@@ -115,34 +162,49 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
         }
         return;
     }
-    for (ktContactConstraint& c : constraints) {
-        ktBody* b1 = c.body1;
-        ktBody* b2 = c.body2;
-        const ktVec2 n = c.normal, t = c.tangent;
+    loadVelocities();
+    for (int32_t i = 0; i < constraintCount; ++i) {
+        ktContactConstraint& c = constraints[static_cast<size_t>(i)];
+        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
+        ktBodyVelocity& b1 = *c.velocity1;
+        ktBodyVelocity& b2 = *c.velocity2;
+        const ktVec2 n = c.normal, t = tangentOf(n);
         for (int32_t j = 0; j < c.pointCount; ++j) {
             ktConstraintPoint& cp = c.points[j];
             cp.normalImpulse *= warmStep.dtRatio;
             cp.tangentImpulse *= warmStep.dtRatio;
             const ktVec2 P = cp.normalImpulse * n + cp.tangentImpulse * t;
-            b1->angularVelocity -= c.invI1 * cross(cp.arm1, P);
-            b1->linearVelocity -= c.invMass1 * P;
-            b2->angularVelocity += c.invI2 * cross(cp.arm2, P);
-            b2->linearVelocity += c.invMass2 * P;
+            b1.w -= c.invI1 * cross(r.points[j].arm1, P);
+            b1.v -= c.invMass1 * P;
+            b2.w += c.invI2 * cross(r.points[j].arm2, P);
+            b2.v += c.invMass2 * P;
         }
     }
+    saveVelocities();
 }
 
 // The relative velocity of a point along a direction d, written with the
 // point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
 // dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
-void ktContactSolver::solveVelocities() {
-    for (ktContactConstraint& c : constraints) {
-        ktBody* b1 = c.body1;
-        ktBody* b2 = c.body2;
-        ktVec2 v1 = b1->linearVelocity, v2 = b2->linearVelocity;
-        float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
+void ktContactSolver::solveVelocities() { solveVelocities(1); }
+
+void ktContactSolver::solveVelocities(int32_t iterations) {
+    if (iterations <= 0) return;
+    loadVelocities();
+    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
+    saveVelocities();
+}
+
+void ktContactSolver::solveVelocityPass() {
+    ktContactConstraint* const end = constraints.data() + constraintCount;
+    for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
+        ktContactConstraint& c = *cc;
+        ktBodyVelocity& b1 = *c.velocity1;
+        ktBodyVelocity& b2 = *c.velocity2;
+        ktVec2 v1 = b1.v, v2 = b2.v;
+        float w1 = b1.w, w2 = b2.w;
         const float im1 = c.invMass1, iI1 = c.invI1, im2 = c.invMass2, iI2 = c.invI2;
-        const ktVec2 n = c.normal, t = c.tangent;
+        const ktVec2 n = c.normal, t = tangentOf(n);
 
         if (c.pointCount == 1) {
             ktConstraintPoint& cp = c.points[0];
@@ -161,10 +223,9 @@ void ktContactSolver::solveVelocities() {
             const float dvn = dot(v2 - v1, n);
             const float vnA = dvn + w2 * cpA.rn2 - w1 * cpA.rn1;
             const float vnB = dvn + w2 * cpB.rn2 - w1 * cpB.rn1;
-            const ktMatrix22& K = c.blockMatrix;
-            const float k12 = K.col1.y;
-            const float bx = vnA - cpA.bias - (K.col1.x * ax + K.col2.x * ay);
-            const float by = vnB - cpB.bias - (K.col1.y * ax + K.col2.y * ay);
+            const float k12 = c.k12;
+            const float bx = vnA - cpA.bias - (c.k11 * ax + k12 * ay);
+            const float by = vnB - cpB.bias - (k12 * ax + c.k22 * ay);
 
             // The first of the four complementarity cases that holds.
             float xx, xy;
@@ -215,33 +276,37 @@ void ktContactSolver::solveVelocities() {
             cp.tangentImpulse = newImpulse;
         }
 
-        b1->linearVelocity = v1;
-        b1->angularVelocity = w1;
-        b2->linearVelocity = v2;
-        b2->angularVelocity = w2;
+        b1.v = v1;
+        b1.w = w1;
+        b2.v = v2;
+        b2.w = w2;
     }
 }
 
 void ktContactSolver::storeImpulses() {
-    for (ktContactConstraint& c : constraints) {
+    for (int32_t i = 0; i < constraintCount; ++i) {
+        const ktContactConstraint& c = constraints[static_cast<size_t>(i)];
+        ktManifold* manifold = rest_[static_cast<size_t>(i)].manifold;
         for (int32_t j = 0; j < c.pointCount; ++j) {
-            c.manifold->points[j].normalImpulse = c.points[j].normalImpulse;
-            c.manifold->points[j].tangentImpulse = c.points[j].tangentImpulse;
+            manifold->points[j].normalImpulse = c.points[j].normalImpulse;
+            manifold->points[j].tangentImpulse = c.points[j].tangentImpulse;
         }
     }
 }
 
 bool ktContactSolver::solvePositions(float baumgarte) {
     float minSeparation = 0.0f;
-    for (ktContactConstraint& c : constraints) {
-        ktBody* b1 = c.body1;
-        ktBody* b2 = c.body2;
+    for (int32_t i = 0; i < constraintCount; ++i) {
+        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
+        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
+        ktBody* b1 = r.body1;
+        ktBody* b2 = r.body2;
         // Mass-scaled inverse masses: 1 for a dynamic body, 0 for a static one.
         const float im1 = b1->mass * b1->invMass, iI1 = b1->mass * b1->invI;
         const float im2 = b2->mass * b2->invMass, iI2 = b2->mass * b2->invI;
-        const ktVec2 n = c.normal;
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            const ktConstraintPoint& cp = c.points[j];
+        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
+        for (int32_t j = 0; j < pointCount; ++j) {
+            const ktContactConstraintRest::Point& cp = r.points[j];
             const ktVec2 arm1 = mul(b1->transform.R, cp.anchor1 - b1->sweep.localCenter);
             const ktVec2 arm2 = mul(b2->transform.R, cp.anchor2 - b2->sweep.localCenter);
             const ktVec2 p1 = b1->sweep.c + arm1;
