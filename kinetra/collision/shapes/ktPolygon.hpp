@@ -58,6 +58,16 @@ public:
     virtual const std::vector<ktVec2>& getCoreVertices() const { return coreVertices; }
     virtual const std::vector<ktVec2>& getNormals() const { return normals; }
 
+    // The vertices, edge normals and centroid under a transform, each
+    // computed as mul(transform, ·) and mul(transform.R, ·) would, kept
+    // until the polygon is asked for another transform.
+    struct WorldGeometry {
+        const ktVec2* vertices;
+        const ktVec2* normals;
+        ktVec2 centroid;
+    };
+    WorldGeometry inWorld(const ktTransform& transform) const;
+
     ktVec2 centroid;
     ktOrientedBox orientedBox;
     std::vector<ktVec2> vertices;
@@ -66,6 +76,14 @@ public:
     int32_t vertexCount = 0;
 
 private:
+    struct WorldCache {
+        ktTransform transform;
+        bool valid = false;
+        std::vector<ktVec2> vertices, normals;
+        ktVec2 centroid;
+    };
+    mutable WorldCache world_;
+
     void computeNormals();
     void validate() const;
     void computeCentroid();
