@@ -263,8 +263,8 @@ void ktContactSolver::solveVelocityPass() {
             }
         }
 
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            ktConstraintPoint& cp = c.points[j];
+        // Friction, point by point, each seeing the velocities as updated so far.
+        auto friction = [&](ktConstraintPoint& cp) {
             const float vt = dot(v2 - v1, t) + w2 * cp.rt2 - w1 * cp.rt1;
             const float limit = c.friction * cp.normalImpulse;
             const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
@@ -274,7 +274,9 @@ void ktContactSolver::solveVelocityPass() {
             v2 += (im2 * lambda) * t;
             w2 += iI2 * lambda * cp.rt2;
             cp.tangentImpulse = newImpulse;
-        }
+        };
+        friction(c.points[0]);
+        if (c.pointCount == 2) friction(c.points[1]);
 
         b1.v = v1;
         b1.w = w1;
