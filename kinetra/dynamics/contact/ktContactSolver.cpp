@@ -98,7 +98,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         c.invI2 = iI2;
 
         const ktVec2 n = c.normal;
-        const ktVec2 t = tangentOf(n);
+        const ktVec2 t = c.tangent = tangentOf(n);
         for (int32_t j = 0; j < c.pointCount; ++j) {
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
@@ -162,13 +162,14 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
         }
         return;
     }
+    if (constraintCount == 0) return;
     loadVelocities();
     for (int32_t i = 0; i < constraintCount; ++i) {
         ktContactConstraint& c = constraints[static_cast<size_t>(i)];
         const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
         ktBodyVelocity& b1 = *c.velocity1;
         ktBodyVelocity& b2 = *c.velocity2;
-        const ktVec2 n = c.normal, t = tangentOf(n);
+        const ktVec2 n = c.normal, t = c.tangent;
         for (int32_t j = 0; j < c.pointCount; ++j) {
             ktConstraintPoint& cp = c.points[j];
             cp.normalImpulse *= warmStep.dtRatio;
@@ -189,7 +190,7 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
 void ktContactSolver::solveVelocities() { solveVelocities(1); }
 
 void ktContactSolver::solveVelocities(int32_t iterations) {
-    if (iterations <= 0) return;
+    if (iterations <= 0 || constraintCount == 0) return;
     loadVelocities();
     for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
     saveVelocities();
@@ -204,7 +205,7 @@ void ktContactSolver::solveVelocityPass() {
         ktVec2 v1 = b1.v, v2 = b2.v;
         float w1 = b1.w, w2 = b2.w;
         const float im1 = c.invMass1, iI1 = c.invI1, im2 = c.invMass2, iI2 = c.invI2;
-        const ktVec2 n = c.normal, t = tangentOf(n);
+        const ktVec2 n = c.normal, t = c.tangent;
 
         if (c.pointCount == 1) {
             ktConstraintPoint& cp = c.points[0];

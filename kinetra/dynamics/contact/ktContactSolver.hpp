@@ -43,6 +43,7 @@ struct ktConstraintPoint {
 struct ktContactConstraint {
     ktConstraintPoint points[2];
     ktVec2 normal;
+    ktVec2 tangent; // (normal.y, -normal.x)
     // The two-point block matrix (columns (k11, k12) and (k12, k22)) and its inverse.
     float k11 = 0.0f, k12 = 0.0f, k22 = 0.0f;
     ktMatrix22 blockInverse{ktVec2(), ktVec2()};
