@@ -1,5 +1,7 @@
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 
+#include <cstring>
+
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/dynamics/contact/ktContact.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
@@ -13,6 +15,21 @@ namespace {
 constexpr float minAllowedSeparation = -1.5f * linearSlop;
 
 ktVec2 tangentOf(ktVec2 n) { return ktVec2(n.y, -n.x); }
+
+// Four floats worked on lane by lane, each lane rounding as a float would
+// alone: (x, y, w, 0) of a body's velocities, or a direction (x, y) with an
+// arm cross in the third lane.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes lanesOf(const float* values) {
+    Lanes lanes;
+    std::memcpy(&lanes, values, sizeof lanes);
+    return lanes;
+}
+Lanes lanesOf(const ktBodyVelocity& velocity) { return lanesOf(&velocity.v.x); }
+void store(ktBodyVelocity& velocity, Lanes lanes) { std::memcpy(static_cast<void*>(&velocity), &lanes, sizeof lanes); }
+Lanes lanesOf(ktVec2 direction, float third) { return Lanes{direction.x, direction.y, third, 0.0f}; }
+Lanes broadcast(float value) { return Lanes{value, value, value, value}; }
 
 } // namespace
 
@@ -96,6 +113,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         c.invI1 = iI1;
         c.invMass2 = im2;
         c.invI2 = iI2;
+        const float lanes1[4] = {im1, im1, iI1, 0.0f}, lanes2[4] = {im2, im2, iI2, 0.0f};
+        std::memcpy(c.massLanes1, lanes1, sizeof lanes1);
+        std::memcpy(c.massLanes2, lanes2, sizeof lanes2);
 
         const ktVec2 n = c.normal;
         const ktVec2 t = c.tangent = tangentOf(n);
@@ -196,32 +216,41 @@ void ktContactSolver::solveVelocities(int32_t iterations) {
     saveVelocities();
 }
 
+// Every formula below is the scalar one, evaluated lane by lane: for an
+// impulse lambda along a direction d with arm crosses r1 and r2,
+//   (v1, w1) -= ((im1, iI1) * lambda) * (d, r1), (v2, w2) += ((im2, iI2) * lambda) * (d, r2).
 void ktContactSolver::solveVelocityPass() {
     ktContactConstraint* const end = constraints.data() + constraintCount;
     for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
         ktContactConstraint& c = *cc;
-        ktBodyVelocity& b1 = *c.velocity1;
-        ktBodyVelocity& b2 = *c.velocity2;
-        ktVec2 v1 = b1.v, v2 = b2.v;
-        float w1 = b1.w, w2 = b2.w;
-        const float im1 = c.invMass1, iI1 = c.invI1, im2 = c.invMass2, iI2 = c.invI2;
+        Lanes V1 = lanesOf(*c.velocity1), V2 = lanesOf(*c.velocity2);
+        const Lanes M1 = lanesOf(c.massLanes1), M2 = lanesOf(c.massLanes2);
         const ktVec2 n = c.normal, t = c.tangent;
+
+        // dot(v2 - v1, d) + w2 r2 - w1 r1
+        auto velocityAlong = [&](ktVec2 d, float r1, float r2) {
+            const Lanes P = (V2 - V1) * lanesOf(d, 0.0f);
+            return (P[0] + P[1]) + V2[2] * r2 - V1[2] * r1;
+        };
+        auto applyAlong = [&](ktVec2 d, float r1, float r2, float lambda) {
+            const Lanes L = broadcast(lambda);
+            V1 -= (M1 * L) * lanesOf(d, r1);
+            V2 += (M2 * L) * lanesOf(d, r2);
+        };
 
         if (c.pointCount == 1) {
             ktConstraintPoint& cp = c.points[0];
-            const float vn = dot(v2 - v1, n) + w2 * cp.rn2 - w1 * cp.rn1;
+            const float vn = velocityAlong(n, cp.rn1, cp.rn2);
             const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
-            const float lambda = newImpulse - cp.normalImpulse;
-            v1 -= (im1 * lambda) * n;
-            w1 -= iI1 * lambda * cp.rn1;
-            v2 += (im2 * lambda) * n;
-            w2 += iI2 * lambda * cp.rn2;
+            applyAlong(n, cp.rn1, cp.rn2, newImpulse - cp.normalImpulse);
             cp.normalImpulse = newImpulse;
         } else {
             ktConstraintPoint& cpA = c.points[0];
             ktConstraintPoint& cpB = c.points[1];
             const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
-            const float dvn = dot(v2 - v1, n);
+            const Lanes P = (V2 - V1) * lanesOf(n, 0.0f);
+            const float dvn = P[0] + P[1];
+            const float w1 = V1[2], w2 = V2[2];
             const float vnA = dvn + w2 * cpA.rn2 - w1 * cpA.rn1;
             const float vnB = dvn + w2 * cpB.rn2 - w1 * cpB.rn1;
             const float k12 = c.k12;
@@ -253,12 +282,13 @@ void ktContactSolver::solveVelocityPass() {
                 }
             }
             if (solved) {
+                // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA + dy rnB): the
+                // third lane multiplies by 1.
                 const float dx = xx - ax, dy = xy - ay;
                 const float sum = dx + dy;
-                v1 -= (im1 * sum) * n;
-                w1 -= iI1 * (dx * cpA.rn1 + dy * cpB.rn1);
-                v2 += (im2 * sum) * n;
-                w2 += iI2 * (dx * cpA.rn2 + dy * cpB.rn2);
+                const Lanes N = lanesOf(n, 1.0f);
+                V1 -= (M1 * lanesOf(ktVec2(sum, sum), dx * cpA.rn1 + dy * cpB.rn1)) * N;
+                V2 += (M2 * lanesOf(ktVec2(sum, sum), dx * cpA.rn2 + dy * cpB.rn2)) * N;
                 cpA.normalImpulse = xx;
                 cpB.normalImpulse = xy;
             }
@@ -266,23 +296,17 @@ void ktContactSolver::solveVelocityPass() {
 
         // Friction, point by point, each seeing the velocities as updated so far.
         auto friction = [&](ktConstraintPoint& cp) {
-            const float vt = dot(v2 - v1, t) + w2 * cp.rt2 - w1 * cp.rt1;
+            const float vt = velocityAlong(t, cp.rt1, cp.rt2);
             const float limit = c.friction * cp.normalImpulse;
             const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
-            const float lambda = newImpulse - cp.tangentImpulse;
-            v1 -= (im1 * lambda) * t;
-            w1 -= iI1 * lambda * cp.rt1;
-            v2 += (im2 * lambda) * t;
-            w2 += iI2 * lambda * cp.rt2;
+            applyAlong(t, cp.rt1, cp.rt2, newImpulse - cp.tangentImpulse);
             cp.tangentImpulse = newImpulse;
         };
         friction(c.points[0]);
         if (c.pointCount == 2) friction(c.points[1]);
 
-        b1.v = v1;
-        b1.w = w1;
-        b2.v = v2;
-        b2.w = w2;
+        store(*c.velocity1, V1);
+        store(*c.velocity2, V2);
     }
 }
 

@@ -19,10 +19,12 @@ inline constexpr float bounceThreshold = 1.0f;
 // Bound on the conditioning of a two-point block.
 inline constexpr float maxBlockCondition = 100.0f;
 
-// A body's velocities as the contact solver works on them.
-struct ktBodyVelocity {
+// A body's velocities as the contact solver works on them: one 16-byte
+// block, so that the velocity passes move all three in one go.
+struct alignas(16) ktBodyVelocity {
     ktVec2 v;
     float w = 0.0f;
+    float unused = 0.0f;
 };
 
 // The velocity solver's view of a constraint point, kept small: the solver
@@ -47,8 +49,11 @@ struct ktContactConstraint {
     // The two-point block matrix (columns (k11, k12) and (k12, k22)) and its inverse.
     float k11 = 0.0f, k12 = 0.0f, k22 = 0.0f;
     ktMatrix22 blockInverse{ktVec2(), ktVec2()};
-    // The bodies' inverse masses and inertias, read once per island.
+    // The bodies' inverse masses and inertias, read once per island, and as
+    // lanes (inverse mass, inverse mass, inverse inertia, 0) per body.
     float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
+    alignas(16) float massLanes1[4] = {};
+    alignas(16) float massLanes2[4] = {};
     float friction = 0.0f;
     float restitution = 0.0f;
     int32_t pointCount = 0;
