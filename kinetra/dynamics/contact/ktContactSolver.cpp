@@ -103,6 +103,11 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         r.body1 = b1;
         r.body2 = b2;
         r.manifold = &manifold;
+        // 1 for a dynamic body, 0 for a static one.
+        r.positionInvMass1 = m1 * im1;
+        r.positionInvI1 = m1 * iI1;
+        r.positionInvMass2 = m2 * im2;
+        r.positionInvI2 = m2 * iI2;
         c.velocity1 = &velocities_[static_cast<size_t>(b1->solverIndex)];
         c.velocity2 = &velocities_[static_cast<size_t>(b2->solverIndex)];
         c.normal = manifold.normal;
@@ -126,10 +131,10 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             cp.normalImpulse = mp.normalImpulse;
             cp.tangentImpulse = mp.tangentImpulse;
             rp.separation = mp.separation;
-            rp.anchor1 = mp.localPoint1;
-            rp.anchor2 = mp.localPoint2;
-            const ktVec2 arm1 = rp.arm1 = mul(R1, mp.localPoint1 - b1->sweep.localCenter);
-            const ktVec2 arm2 = rp.arm2 = mul(R2, mp.localPoint2 - b2->sweep.localCenter);
+            rp.localArm1 = mp.localPoint1 - b1->sweep.localCenter;
+            rp.localArm2 = mp.localPoint2 - b2->sweep.localCenter;
+            const ktVec2 arm1 = rp.arm1 = mul(R1, rp.localArm1);
+            const ktVec2 arm2 = rp.arm2 = mul(R2, rp.localArm2);
 
             const float rn1 = cross(arm1, n), rn2 = cross(arm2, n);
             cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
@@ -328,14 +333,13 @@ bool ktContactSolver::solvePositions(float baumgarte) {
         const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
         ktBody* b1 = r.body1;
         ktBody* b2 = r.body2;
-        // Mass-scaled inverse masses: 1 for a dynamic body, 0 for a static one.
-        const float im1 = b1->mass * b1->invMass, iI1 = b1->mass * b1->invI;
-        const float im2 = b2->mass * b2->invMass, iI2 = b2->mass * b2->invI;
+        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
+        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
         const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
         for (int32_t j = 0; j < pointCount; ++j) {
             const ktContactConstraintRest::Point& cp = r.points[j];
-            const ktVec2 arm1 = mul(b1->transform.R, cp.anchor1 - b1->sweep.localCenter);
-            const ktVec2 arm2 = mul(b2->transform.R, cp.anchor2 - b2->sweep.localCenter);
+            const ktVec2 arm1 = mul(b1->transform.R, cp.localArm1);
+            const ktVec2 arm2 = mul(b2->transform.R, cp.localArm2);
             const ktVec2 p1 = b1->sweep.c + arm1;
             const ktVec2 p2 = b2->sweep.c + arm2;
             const float s = dot(p2 - p1, n) + cp.separation;

@@ -66,8 +66,10 @@ struct ktContactConstraint {
 // constraint, apart from the velocity solver's records.
 struct ktContactConstraintRest {
     struct Point {
-        ktVec2 anchor1, anchor2; // manifold point in body1 and body2 coordinates
-        ktVec2 arm1, arm2;       // centre of mass to point, world orientation
+        // The manifold point less the body's centre of mass, in body1 and
+        // body2 coordinates: the arms before the rotation.
+        ktVec2 localArm1, localArm2;
+        ktVec2 arm1, arm2; // centre of mass to point, world orientation
         float separation = 0.0f;
         float positionMass = 0.0f;
     };
@@ -75,6 +77,8 @@ struct ktContactConstraintRest {
     ktManifold* manifold = nullptr;
     ktBody* body1 = nullptr;
     ktBody* body2 = nullptr;
+    // Mass-scaled inverse masses and inertias of the position correction.
+    float positionInvMass1 = 0.0f, positionInvI1 = 0.0f, positionInvMass2 = 0.0f, positionInvI2 = 0.0f;
 };
 
 class ktContactSolver {
