@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "kinetra/collision/shapes/ktPolygon.hpp"
+#include "kinetra/common/ktLanes.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
 
 namespace kinetra {
@@ -12,6 +13,30 @@ namespace {
 constexpr float maxFloat = std::numeric_limits<float>::max();
 
 int32_t nextIndex(int32_t i, int32_t count) { return i + 1 < count ? i + 1 : 0; }
+
+// The index of the first of count points (coordinate arrays xs, ys, padded to
+// a multiple of four) whose dot(point, d) is better than all before it, from
+// start; the dot products four at a time.
+template <class Better>
+int32_t firstBest(const float* xs, const float* ys, int32_t count, ktVec2 d, float start, Better better) {
+    const ktLanes dx = broadcast(d.x), dy = broadcast(d.y);
+    int32_t index = 0;
+    float best = start;
+    for (int32_t base = 0; base < count; base += 4) {
+        const ktLanes dots = loadLanes(xs + base) * dx + loadLanes(ys + base) * dy;
+        const int32_t lanes = count - base < 4 ? count - base : 4;
+        for (int32_t k = 0; k < lanes; ++k) {
+            if (better(dots[k], best)) {
+                best = dots[k];
+                index = base + k;
+            }
+        }
+    }
+    return index;
+}
+
+constexpr auto smaller = [](float a, float b) { return a < b; };
+constexpr auto larger = [](float a, float b) { return a > b; };
 int32_t prevIndex(int32_t i, int32_t count) { return i > 0 ? i - 1 : count - 1; }
 
 // A polygon with its transform and its world vertices, normals and centroid
@@ -28,39 +53,22 @@ struct Placed {
 float separationOfEdge(const Placed& p1, int32_t edge1, const Placed& p2) {
     // The polygon's own arrays, not its virtual getters: this runs several
     // times per polygon pair and step.
-    const ktVec2* vertices2 = p2.poly->vertices.data();
-    const int32_t count2 = p2.poly->vertexCount;
+    const ktPolygon* poly2 = p2.poly;
     const ktVec2 normalWorld = p1.world.normals[edge1];
     const ktVec2 normal1 = mulT(p2.T.R, normalWorld);
-
-    int32_t index = 0;
-    float minDot = maxFloat;
-    for (int32_t i = 0; i < count2; ++i) {
-        float d = dot(vertices2[i], normal1);
-        if (d < minDot) {
-            minDot = d;
-            index = i;
-        }
-    }
+    const int32_t index =
+        firstBest(poly2->vertexXs.data(), poly2->vertexYs.data(), poly2->vertexCount, normal1, maxFloat, smaller);
     return dot(p2.world.vertices[index] - p1.world.vertices[edge1], normalWorld);
 }
 
 float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
-    const int32_t count1 = p1.poly->vertexCount;
-    const ktVec2* normals1 = p1.poly->normals.data();
+    const ktPolygon* poly1 = p1.poly;
+    const int32_t count1 = poly1->vertexCount;
 
     // Start from the face that points most towards poly2's centroid.
     ktVec2 d = p2.world.centroid - p1.world.centroid;
     ktVec2 dLocal = mulT(p1.T.R, d);
-    int32_t edge = 0;
-    float maxDot = -maxFloat;
-    for (int32_t i = 0; i < count1; ++i) {
-        float value = dot(normals1[i], dLocal);
-        if (value > maxDot) {
-            maxDot = value;
-            edge = i;
-        }
-    }
+    const int32_t edge = firstBest(poly1->normalXs.data(), poly1->normalYs.data(), count1, dLocal, -maxFloat, larger);
 
     float s = separationOfEdge(p1, edge, p2);
     if (s > 0.0f) return s;
@@ -105,20 +113,10 @@ float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
 }
 
 void incidentEdge(ktClipVertex c[2], const Placed& p1, int32_t edge1, const Placed& p2) {
-    const int32_t count2 = p2.poly->vertexCount;
-    const ktVec2* normals2 = p2.poly->normals.data();
+    const ktPolygon* poly2 = p2.poly;
+    const int32_t count2 = poly2->vertexCount;
     ktVec2 normal1 = mulT(p2.T.R, p1.world.normals[edge1]);
-
-    int32_t index = 0;
-    float minDot = maxFloat;
-    for (int32_t i = 0; i < count2; ++i) {
-        float value = dot(normals2[i], normal1);
-        if (value < minDot) {
-            minDot = value;
-            index = i;
-        }
-    }
-    int32_t i1 = index;
+    int32_t i1 = firstBest(poly2->normalXs.data(), poly2->normalYs.data(), count2, normal1, maxFloat, smaller);
     int32_t i2 = nextIndex(i1, count2);
 
     c[0].v = p2.world.vertices[i1];

@@ -49,6 +49,21 @@ ktPolygon::ktPolygon(const ktPolyDef& def)
     computeCentroid();
     computeOrientedBox();
     computeCoreVertices();
+    computeCoordinateArrays();
+}
+
+void ktPolygon::computeCoordinateArrays() {
+    const size_t padded = (static_cast<size_t>(vertexCount) + 3) / 4 * 4;
+    vertexXs.assign(padded, 0.0f);
+    vertexYs.assign(padded, 0.0f);
+    normalXs.assign(padded, 0.0f);
+    normalYs.assign(padded, 0.0f);
+    for (size_t i = 0; i < static_cast<size_t>(vertexCount); ++i) {
+        vertexXs[i] = vertices[i].x;
+        vertexYs[i] = vertices[i].y;
+        normalXs[i] = normals[i].x;
+        normalYs[i] = normals[i].y;
+    }
 }
 
 void ktPolygon::computeNormals() {

@@ -74,6 +74,9 @@ public:
     std::vector<ktVec2> normals;      // normals[i]: outward normal of edge i -> i+1
     std::vector<ktVec2> coreVertices; // outline moved inward by collisionMargin
     int32_t vertexCount = 0;
+    // The vertices' and normals' coordinates one array each, padded with
+    // zeros to a multiple of four, for dot products four at a time.
+    std::vector<float> vertexXs, vertexYs, normalXs, normalYs;
 
 private:
     struct WorldCache {
@@ -85,6 +88,7 @@ private:
     mutable WorldCache world_;
 
     void computeNormals();
+    void computeCoordinateArrays();
     void validate() const;
     void computeCentroid();
     void computeOrientedBox();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kinetra/collision/shapes/ktShape.hpp"
+#include "kinetra/common/ktLanes.hpp"
 #include "kinetra/dynamics/contact/ktContact.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
 #include "kinetra/dynamics/ktWorldCallbacks.hpp"
@@ -16,20 +17,11 @@ constexpr float minAllowedSeparation = -1.5f * linearSlop;
 
 ktVec2 tangentOf(ktVec2 n) { return ktVec2(n.y, -n.x); }
 
-// Four floats worked on lane by lane, each lane rounding as a float would
-// alone: (x, y, w, 0) of a body's velocities, or a direction (x, y) with an
-// arm cross in the third lane.
-using Lanes = float __attribute__((vector_size(16)));
-
-Lanes lanesOf(const float* values) {
-    Lanes lanes;
-    std::memcpy(&lanes, values, sizeof lanes);
-    return lanes;
-}
-Lanes lanesOf(const ktBodyVelocity& velocity) { return lanesOf(&velocity.v.x); }
-void store(ktBodyVelocity& velocity, Lanes lanes) { std::memcpy(static_cast<void*>(&velocity), &lanes, sizeof lanes); }
-Lanes lanesOf(ktVec2 direction, float third) { return Lanes{direction.x, direction.y, third, 0.0f}; }
-Lanes broadcast(float value) { return Lanes{value, value, value, value}; }
+// A body's velocities as (x, y, w, 0), a direction (x, y) with an arm cross
+// in the third lane.
+ktLanes lanesOf(const ktBodyVelocity& velocity) { return loadLanes(&velocity.v.x); }
+void store(ktBodyVelocity& velocity, ktLanes lanes) { storeLanes(&velocity, lanes); }
+ktLanes lanesOf(ktVec2 direction, float third) { return ktLanes{direction.x, direction.y, third, 0.0f}; }
 
 } // namespace
 
@@ -228,17 +220,17 @@ void ktContactSolver::solveVelocityPass() {
     ktContactConstraint* const end = constraints.data() + constraintCount;
     for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
         ktContactConstraint& c = *cc;
-        Lanes V1 = lanesOf(*c.velocity1), V2 = lanesOf(*c.velocity2);
-        const Lanes M1 = lanesOf(c.massLanes1), M2 = lanesOf(c.massLanes2);
+        ktLanes V1 = lanesOf(*c.velocity1), V2 = lanesOf(*c.velocity2);
+        const ktLanes M1 = loadLanes(c.massLanes1), M2 = loadLanes(c.massLanes2);
         const ktVec2 n = c.normal, t = c.tangent;
 
         // dot(v2 - v1, d) + w2 r2 - w1 r1
         auto velocityAlong = [&](ktVec2 d, float r1, float r2) {
-            const Lanes P = (V2 - V1) * lanesOf(d, 0.0f);
+            const ktLanes P = (V2 - V1) * lanesOf(d, 0.0f);
             return (P[0] + P[1]) + V2[2] * r2 - V1[2] * r1;
         };
         auto applyAlong = [&](ktVec2 d, float r1, float r2, float lambda) {
-            const Lanes L = broadcast(lambda);
+            const ktLanes L = broadcast(lambda);
             V1 -= (M1 * L) * lanesOf(d, r1);
             V2 += (M2 * L) * lanesOf(d, r2);
         };
@@ -253,7 +245,7 @@ void ktContactSolver::solveVelocityPass() {
             ktConstraintPoint& cpA = c.points[0];
             ktConstraintPoint& cpB = c.points[1];
             const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
-            const Lanes P = (V2 - V1) * lanesOf(n, 0.0f);
+            const ktLanes P = (V2 - V1) * lanesOf(n, 0.0f);
             const float dvn = P[0] + P[1];
             const float w1 = V1[2], w2 = V2[2];
             const float vnA = dvn + w2 * cpA.rn2 - w1 * cpA.rn1;
@@ -291,7 +283,7 @@ void ktContactSolver::solveVelocityPass() {
                 // third lane multiplies by 1.
                 const float dx = xx - ax, dy = xy - ay;
                 const float sum = dx + dy;
-                const Lanes N = lanesOf(n, 1.0f);
+                const ktLanes N = lanesOf(n, 1.0f);
                 V1 -= (M1 * lanesOf(ktVec2(sum, sum), dx * cpA.rn1 + dy * cpB.rn1)) * N;
                 V2 += (M2 * lanesOf(ktVec2(sum, sum), dx * cpA.rn2 + dy * cpB.rn2)) * N;
                 cpA.normalImpulse = xx;
