@@ -1,5 +1,6 @@
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 
+#include <cassert>
 #include <cstring>
 
 #include "kinetra/collision/shapes/ktShape.hpp"
@@ -30,11 +31,14 @@ ktContactSolver::ktContactSolver(const ktTimeStep& timeStep, ktContact* const* c
 }
 
 void ktContactSolver::addVelocityOf(ktBody* body) {
-    const int32_t known = body->solverIndex;
-    if (known >= 0 && known < static_cast<int32_t>(bodies_.size()) && bodies_[static_cast<size_t>(known)] == body)
-        return;
+    if (holdsVelocityOf(body)) return;
     body->solverIndex = static_cast<int32_t>(bodies_.size());
     bodies_.push_back(body);
+}
+
+bool ktContactSolver::holdsVelocityOf(const ktBody* body) const {
+    const int32_t index = body->solverIndex;
+    return index >= 0 && index < static_cast<int32_t>(bodies_.size()) && bodies_[static_cast<size_t>(index)] == body;
 }
 
 void ktContactSolver::loadVelocities() {
@@ -100,6 +104,8 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         r.positionInvI1 = m1 * iI1;
         r.positionInvMass2 = m2 * im2;
         r.positionInvI2 = m2 * iI2;
+        // An island holds both bodies of each of its contacts.
+        assert(holdsVelocityOf(b1) && holdsVelocityOf(b2));
         c.velocity1 = &velocities_[static_cast<size_t>(b1->solverIndex)];
         c.velocity2 = &velocities_[static_cast<size_t>(b2->solverIndex)];
         c.normal = manifold.normal;

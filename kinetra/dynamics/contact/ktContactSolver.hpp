@@ -115,6 +115,7 @@ private:
     // The constraints' bodies, each once, and their velocities side by side,
     // copied from the bodies before the velocity passes and back after them.
     void addVelocityOf(ktBody* body);
+    bool holdsVelocityOf(const ktBody* body) const;
     void loadVelocities();
     void saveVelocities();
     void solveVelocityPass();
