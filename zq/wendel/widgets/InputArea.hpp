@@ -115,7 +115,7 @@ private:
     // selecting = Shift in the key's modifiers.
     void shiftSelection(const KeyPress& key) { selecting_ = (key.modifiers & shiftMask) != 0; }
     int caretEndExtra() const { return caret_ == scrollEnd_ ? caretWidth_ : 0; }
-    int width() const { return static_cast<int>(overrideSizeForFrame().x); }
+    float width() const { return overrideSizeForFrame().x; }
     // Width of text_[from, to).
     int textWidth(int from, int to) const;
     // Calls f(i, penX, advance) for each glyph of text_[from, to).

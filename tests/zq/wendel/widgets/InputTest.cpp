@@ -415,6 +415,19 @@ TEST_F(TextInput, ScrollingKeepsAMarginAroundTheCaret) {
     EXPECT_EQ(std::make_pair(area().scrollStart(), area().scrollEnd()), std::make_pair(0, 5));
 }
 
+TEST_F(TextInput, AFractionalWidthCountsWholeInTheMargin) {
+    // An area 106.9 wide: thirteen characters fit and the margin is
+    // 32 pixels (not 31 from a width cut to 106), room for four after the caret.
+    field().userSize(vec2(114.9f, 22));
+    frame();
+    field().text("abcdefghijklmnopqrstuvwxyz0123");
+    area().focus();
+    tap(KeySym::Home);
+    EXPECT_EQ(std::make_pair(area().scrollStart(), area().scrollEnd()), std::make_pair(0, 13));
+    for (int i = 0; i < 13; ++i) tap(KeySym::Right);
+    EXPECT_EQ(std::make_pair(area().scrollStart(), area().scrollEnd()), std::make_pair(4, 17));
+}
+
 TEST_F(TextInput, AResizedFieldLaysItsVisibleRangeOutAgain) {
     field().text("abcdefghijklmnopqrstuvwxyz0123");
     area().focus();
