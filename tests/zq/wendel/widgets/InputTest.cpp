@@ -503,6 +503,8 @@ TEST_F(TextInput, FontPropertiesReachTheArea) {
     EXPECT_EQ(gui().getProperty<std::string>("root.field.fontFace"), "verdana.ttf");
     EXPECT_NE(zq::test::thrownMessage([&] { field().fontFace("no-such-face.ttf"); }), "(nothing thrown)");
     EXPECT_EQ(field().fontFace(), "verdana.ttf");
+    EXPECT_EQ(zq::test::thrownMessage([&] { field().font(nullptr); }), "InputArea: a font must be given");
+    EXPECT_EQ(field().font(), &getFont("verdana.ttf", 20));
     EXPECT_EQ(zq::test::thrownMessage([&] { area().moveWord(2); }), "InputArea.moveWord takes +1 or -1, not 2");
 }
 
