@@ -101,10 +101,14 @@ struct FontMngr {
     FT_Library handle = nullptr;
     std::map<FontKey, std::unique_ptr<Font>, KeyLess> cache;
     FontRenderer* renderer = nullptr;
+    // The renderer whose icon cache holds the cached fonts' uploaded glyphs;
+    // null while none is uploaded.
+    FontRenderer* uploadedThrough = nullptr;
 
     ~FontMngr() { drop(); }
     void drop() {
         cache.clear(); // fonts release their faces before the library goes
+        uploadedThrough = nullptr;
         if (handle && api.doneFreeType) api.doneFreeType(handle);
         handle = nullptr;
         api = {};
@@ -210,7 +214,13 @@ void resetFonts(std::string libraryPath) {
 bool freeTypeHasLcdFilter() { return api().setLcdFilter != nullptr; }
 
 FontRenderer* fontRenderer() { return mngr().renderer; }
-void setFontRenderer(FontRenderer* renderer) { mngr().renderer = renderer; }
+void setFontRenderer(FontRenderer* renderer) {
+    FontMngr& m = mngr();
+    m.renderer = renderer;
+    if (!renderer || !m.uploadedThrough || renderer == m.uploadedThrough) return;
+    for (auto& [key, font] : m.cache) font->forgetGlyphs();
+    m.uploadedThrough = nullptr;
+}
 
 // ---- rasterising helpers ----
 
@@ -594,6 +604,7 @@ void Font::uploadGlyph(Glyph& glyph) {
     FontRenderer* renderer = fontRenderer();
     if (!renderer) throwWendelException("Font '{}': no font renderer is set", faceName_);
     IconCache& icons = renderer->iconCache();
+    mngr().uploadedThrough = renderer;
     vec2i origin, corner;
     vec2 topLeft, bottomRight;
     const vec2i size{glyph.width, glyph.height};
@@ -605,6 +616,12 @@ void Font::uploadGlyph(Glyph& glyph) {
     glyph.texCoordTopLeft = topLeft;
     glyph.texCoordBottomRight = bottomRight;
     glyph.bitmap = std::vector<std::uint8_t>();
+}
+
+void Font::forgetGlyphs() {
+    glyphs_.clear();
+    otherGlyphs_.clear();
+    asciiGlyphs_.fill(-1);
 }
 
 int Font::textWidth(std::string_view utf8) {

@@ -133,6 +133,10 @@ public:
 
     // Moves the glyph's bitmap into the icon cache of the font renderer.
     void uploadGlyph(Glyph& glyph);
+    // Forgets every rendered glyph; they are rendered again on next use.
+    // Uploaded glyphs live in one renderer's icon cache, so a font drawing
+    // through another renderer must not reuse them.
+    void forgetGlyphs();
 
 protected:
     // Line metrics of a font whose glyphs come from a subclass, not a face.
@@ -205,7 +209,10 @@ void resetFonts(std::string libraryPath = "libfreetype.so.6");
 // Whether the loaded FreeType library offers FT_Library_SetLcdFilter.
 bool freeTypeHasLcdFilter();
 
-// The renderer all fonts draw through; set by the GUI renderer.
+// The renderer all fonts draw through; set by the GUI renderer. Setting a
+// renderer other than the one the cached fonts' glyphs were uploaded
+// through makes them forget their glyphs (the textures belong to the other
+// renderer's icon cache).
 FontRenderer* fontRenderer();
 void setFontRenderer(FontRenderer* renderer);
 

@@ -169,6 +169,30 @@ TEST_F(FontTest, PrintDrawsEachGlyphAsOneTexturedQuadInTextBlending) {
     EXPECT_EQ(renderer.textures.updates.size(), 2u);
 }
 
+TEST_F(FontTest, ANewRendererGetsItsOwnGlyphUploads) {
+    Font& font = getFont("verdana.ttf", 16);
+    vec2i pen{0, 0};
+    font.print("Ab", pen);
+    ASSERT_EQ(renderer.textures.updates.size(), 2u);
+
+    // Glyph textures of the first renderer's icon cache are never handed to
+    // a second renderer: it uploads the glyphs again into its own.
+    test::RecordingFontRenderer second;
+    setFontRenderer(&second);
+    pen = {0, 0};
+    font.print("Ab", pen);
+    EXPECT_EQ(second.textures.updates.size(), 2u);
+    ASSERT_EQ(second.corners.size(), 8u);
+    for (const auto& corner : second.corners) EXPECT_EQ(corner.texture, second.textures.made.front().get());
+
+    // Setting the same renderer again keeps the uploads.
+    setFontRenderer(&second);
+    pen = {0, 0};
+    font.print("Ab", pen);
+    EXPECT_EQ(second.textures.updates.size(), 2u);
+    setFontRenderer(&renderer);
+}
+
 TEST_F(FontTest, MissingCharactersShareThePlaceholderBox) {
     Font& font = getFont("verdana.ttf", 15);
     ASSERT_EQ(font.charIndex(lacking), 0u);
