@@ -2,6 +2,8 @@
 
 #include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/widgets/ClipView.hpp"
+#include "zq/wendel/widgets/ScrollView.hpp"
+#include "zq/wendel/widgets/Scrollbar.hpp"
 #include "zq/wendel/widgets/WidgetSlider.hpp"
 
 namespace zq::wendel::widgets {
@@ -11,6 +13,8 @@ void initWidgetLibrary() {
     // Library widget modules, in the order they build on each other.
     initClipView();
     initWidgetSlider();
+    initScrollbar();
+    initScrollView();
 }
 
 } // namespace zq::wendel::widgets

@@ -9,12 +9,15 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "zq/wendel/Layout.hpp"
+#include "zq/wendel/WendelException.hpp"
 #include "zq/wendel/Widget.hpp"
+#include "zq/wendel/WidgetTree.hpp"
 
 namespace zq::wendel::widgets {
 
@@ -102,6 +105,27 @@ using HWidgetSlider = WidgetSlider<BoxAxis::Horizontal>;
 using VWidgetSlider = WidgetSlider<BoxAxis::Vertical>;
 extern template class WidgetSlider<BoxAxis::Horizontal>;
 extern template class WidgetSlider<BoxAxis::Vertical>;
+
+// The composite widgets built on the slider look their parts up with this:
+// the sub-widget `name` that the definition of type `definition` exports,
+// as a W, taken out of the named sub-widgets so that it is reached only
+// through the widget's own properties. Missing, or of another class than
+// `needed`, throws WendelException.
+template <class W>
+std::shared_ptr<W> takeSubWidget(std::map<std::string, std::shared_ptr<IWidget>, std::less<>>& subWidgets,
+                                 const std::string& definition, const std::string& name, const std::string& needed) {
+    const auto it = subWidgets.find(name);
+    if (it == subWidgets.end())
+        throwWendelException("The definition of '{}' in the config exports no \"{}\" widget ({} = sub(...);)",
+                             definition, name, name);
+    auto widget = std::dynamic_pointer_cast<W>(it->second);
+    if (!widget)
+        throwWendelException("The definition of '{}' in the config exports \"{}\" as a {}, which is not a {}",
+                             definition, name, it->second ? widgetClassName(*it->second) : std::string("nothing"),
+                             needed);
+    subWidgets.erase(it);
+    return widget;
+}
 
 void initWidgetSlider();
 
