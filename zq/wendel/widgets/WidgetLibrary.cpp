@@ -4,6 +4,7 @@
 #include "zq/wendel/widgets/ClipView.hpp"
 #include "zq/wendel/widgets/ScrollView.hpp"
 #include "zq/wendel/widgets/Scrollbar.hpp"
+#include "zq/wendel/widgets/Slider.hpp"
 #include "zq/wendel/widgets/WidgetSlider.hpp"
 
 namespace zq::wendel::widgets {
@@ -15,6 +16,7 @@ void initWidgetLibrary() {
     initWidgetSlider();
     initScrollbar();
     initScrollView();
+    initSlider();
 }
 
 } // namespace zq::wendel::widgets
