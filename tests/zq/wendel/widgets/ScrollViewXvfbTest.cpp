@@ -99,7 +99,7 @@ protected:
     std::unique_ptr<backend::gl::Renderer> renderer;
 };
 
-const Rgb red{204, 51, 51}, green{51, 204, 51}, dark{13, 15, 20};
+const Rgb red{204, 51, 51}, green{51, 204, 51}, dark{13, 15, 20}, handle{92, 110, 153}, track{23, 26, 36};
 
 TEST_F(ScrollViewWindow, WheelNotchesScrollTheClippedContent) {
     ASSERT_TRUE(framesUntil([&] {
@@ -115,6 +115,12 @@ TEST_F(ScrollViewWindow, WheelNotchesScrollTheClippedContent) {
     EXPECT_TRUE(near(pixel(50, 5), red)) << "the content's top";
     EXPECT_TRUE(near(pixel(220, 50), dark)) << "the window beside the view: the wide content is clipped";
     EXPECT_TRUE(near(pixel(50, 165), dark)) << "below the view: the tall content is clipped";
+    // The vertical bar's handle over its track.
+    const IWidget& knob = *view().vscroll().slider().handle();
+    const vec2 at = knob.globalOffset(), size = knob.overrideSizeForFrame();
+    ASSERT_GT(size.y, 14);
+    EXPECT_TRUE(near(pixel(static_cast<int>(at.x + size.x / 2), static_cast<int>(at.y + size.y / 2)), handle));
+    EXPECT_TRUE(near(pixel(static_cast<int>(at.x + size.x / 2), static_cast<int>(at.y + size.y + 10)), track));
 
     // Eight notches down over the content: 0.24 of the track, the content
     // shifted by 0.24 of its 600 pixels, so green fills the view's top.
