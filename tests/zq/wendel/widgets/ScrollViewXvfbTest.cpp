@@ -99,7 +99,8 @@ protected:
     std::unique_ptr<backend::gl::Renderer> renderer;
 };
 
-const Rgb red{204, 51, 51}, green{51, 204, 51}, dark{13, 15, 20}, handle{92, 110, 153}, track{23, 26, 36};
+const Rgb red{204, 51, 51}, green{51, 204, 51}, dark{13, 15, 20}, handle{92, 110, 153}, track{23, 26, 36},
+    arrow{200, 208, 230}, button{51, 61, 84};
 
 TEST_F(ScrollViewWindow, WheelNotchesScrollTheClippedContent) {
     ASSERT_TRUE(framesUntil([&] {
@@ -121,6 +122,10 @@ TEST_F(ScrollViewWindow, WheelNotchesScrollTheClippedContent) {
     ASSERT_GT(size.y, 14);
     EXPECT_TRUE(near(pixel(static_cast<int>(at.x + size.x / 2), static_cast<int>(at.y + size.y / 2)), handle));
     EXPECT_TRUE(near(pixel(static_cast<int>(at.x + size.x / 2), static_cast<int>(at.y + size.y + 10)), track));
+    // The up button's arrow: its tip's middle, and the button's face beside it.
+    const vec2 up = view().vscroll().button1().globalOffset();
+    EXPECT_TRUE(near(pixel(static_cast<int>(up.x) + 7, static_cast<int>(up.y) + 7), arrow));
+    EXPECT_TRUE(near(pixel(static_cast<int>(up.x) + 2, static_cast<int>(up.y) + 11), button));
 
     // Eight notches down over the content: 0.24 of the track, the content
     // shifted by 0.24 of its 600 pixels, so green fills the view's top.
