@@ -4,13 +4,17 @@
 #include "zq/wendel/widgets/Check.hpp"
 #include "zq/wendel/widgets/ClipView.hpp"
 #include "zq/wendel/widgets/Combo.hpp"
+#include "zq/wendel/widgets/HTiledImage.hpp"
 #include "zq/wendel/widgets/Icon.hpp"
 #include "zq/wendel/widgets/Input.hpp"
 #include "zq/wendel/widgets/InputArea.hpp"
 #include "zq/wendel/widgets/Picker.hpp"
+#include "zq/wendel/widgets/Progressbar.hpp"
+#include "zq/wendel/widgets/SciEditor.hpp"
 #include "zq/wendel/widgets/ScrollView.hpp"
 #include "zq/wendel/widgets/Scrollbar.hpp"
 #include "zq/wendel/widgets/Slider.hpp"
+#include "zq/wendel/widgets/Spinner.hpp"
 #include "zq/wendel/widgets/TextList.hpp"
 #include "zq/wendel/widgets/TickBox.hpp"
 #include "zq/wendel/widgets/WidgetSlider.hpp"
@@ -34,7 +38,11 @@ void initWidgetLibrary() {
     initWidgetSlider();
     initScrollbar();
     initScrollView();
+    initHTiledImage();
+    initProgressbar();
     initSlider();
+    initSpinner();
+    initSciEditor();
 }
 
 } // namespace zq::wendel::widgets
