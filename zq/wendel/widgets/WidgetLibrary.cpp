@@ -2,6 +2,7 @@
 
 #include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/widgets/Check.hpp"
+#include "zq/wendel/widgets/ClipView.hpp"
 #include "zq/wendel/widgets/Combo.hpp"
 #include "zq/wendel/widgets/HTiledImage.hpp"
 #include "zq/wendel/widgets/Icon.hpp"
@@ -10,9 +11,13 @@
 #include "zq/wendel/widgets/Picker.hpp"
 #include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/SciEditor.hpp"
+#include "zq/wendel/widgets/ScrollView.hpp"
+#include "zq/wendel/widgets/Scrollbar.hpp"
+#include "zq/wendel/widgets/Slider.hpp"
 #include "zq/wendel/widgets/Spinner.hpp"
 #include "zq/wendel/widgets/TextList.hpp"
 #include "zq/wendel/widgets/TickBox.hpp"
+#include "zq/wendel/widgets/WidgetSlider.hpp"
 #include "zq/wendel/widgets/XCheck.hpp"
 
 namespace zq::wendel::widgets {
@@ -29,8 +34,13 @@ void initWidgetLibrary() {
     initPicker();
     initTextList();
     initCombo();
+    initClipView();
+    initWidgetSlider();
+    initScrollbar();
+    initScrollView();
     initHTiledImage();
     initProgressbar();
+    initSlider();
     initSpinner();
     initSciEditor();
 }
