@@ -1,12 +1,22 @@
 #include "zq/wendel/widgets/WidgetLibrary.hpp"
 
 #include "zq/wendel/Wendel.hpp"
+#include "zq/wendel/widgets/Angle.hpp"
+#include "zq/wendel/widgets/Draggable.hpp"
+#include "zq/wendel/widgets/SceneView.hpp"
+#include "zq/wendel/widgets/TreeView.hpp"
+#include "zq/wendel/widgets/Workspace.hpp"
 
 namespace zq::wendel::widgets {
 
 void initWidgetLibrary() {
     initWendel();
     // Library widget modules, in the order they build on each other.
+    initWorkspace();
+    initDraggable();
+    initAngle();
+    initTreeView();
+    initSceneView();
 }
 
 } // namespace zq::wendel::widgets
