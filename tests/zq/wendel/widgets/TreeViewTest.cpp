@@ -15,7 +15,7 @@ TEST_F(TreeViews, ConfigCreatesAPlainWidget) {
     frame();
     auto& tree = widget<TreeView>("tree");
     EXPECT_EQ(tree.widgetTypeName(), "TreeView");
-    EXPECT_EQ(tree.overrideSizeForFrame(), vec2(40, 30));
+    EXPECT_EQ(tree.userSize(), vec2(40, 30));
     EXPECT_EQ(tree.iterChildren([](IWidget&) { return 1; }), 0);
 }
 
