@@ -3,7 +3,10 @@
 #include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/widgets/Angle.hpp"
 #include "zq/wendel/widgets/Draggable.hpp"
+#include "zq/wendel/widgets/HTiledImage.hpp"
+#include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/SceneView.hpp"
+#include "zq/wendel/widgets/Spinner.hpp"
 #include "zq/wendel/widgets/TreeView.hpp"
 #include "zq/wendel/widgets/Workspace.hpp"
 
@@ -12,6 +15,9 @@ namespace zq::wendel::widgets {
 void initWidgetLibrary() {
     initWendel();
     // Library widget modules, in the order they build on each other.
+    initHTiledImage();
+    initProgressbar();
+    initSpinner();
     initWorkspace();
     initDraggable();
     initAngle();
