@@ -2,12 +2,17 @@
 
 #include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/widgets/Angle.hpp"
+#include "zq/wendel/widgets/ClipView.hpp"
 #include "zq/wendel/widgets/Draggable.hpp"
 #include "zq/wendel/widgets/HTiledImage.hpp"
 #include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/SceneView.hpp"
+#include "zq/wendel/widgets/ScrollView.hpp"
+#include "zq/wendel/widgets/Scrollbar.hpp"
+#include "zq/wendel/widgets/Slider.hpp"
 #include "zq/wendel/widgets/Spinner.hpp"
 #include "zq/wendel/widgets/TreeView.hpp"
+#include "zq/wendel/widgets/WidgetSlider.hpp"
 #include "zq/wendel/widgets/Workspace.hpp"
 
 namespace zq::wendel::widgets {
@@ -15,8 +20,13 @@ namespace zq::wendel::widgets {
 void initWidgetLibrary() {
     initWendel();
     // Library widget modules, in the order they build on each other.
+    initClipView();
+    initWidgetSlider();
+    initScrollbar();
+    initScrollView();
     initHTiledImage();
     initProgressbar();
+    initSlider();
     initSpinner();
     initWorkspace();
     initDraggable();
