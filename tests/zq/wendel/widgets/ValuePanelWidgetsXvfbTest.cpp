@@ -2,7 +2,7 @@
 // server: the angle picker's disc and needle and a scene view over a small
 // test scene are drawn, xdotool drags a panel across the workspace (it
 // comes to the front and stays where it was let go), picks the test scene's
-// square, and holds a spinner button.
+// square, holds a spinner button and drags the slider's handle.
 
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
@@ -18,6 +18,7 @@
 #include "zq/wendel/widgets/Draggable.hpp"
 #include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/SceneView.hpp"
+#include "zq/wendel/widgets/Slider.hpp"
 #include "zq/wendel/widgets/Spinner.hpp"
 #include "zq/wendel/widgets/WidgetLibrary.hpp"
 #include "zq/wendel/widgets/Workspace.hpp"
@@ -154,6 +155,16 @@ protected:
     Angle& angle() { return at<Angle>("win.panels.angle"); }
     SceneView& scene() { return at<SceneView>("win.panels.scene"); }
     IntSpinner& spinner() { return at<IntSpinner>("win.values.spinner"); }
+    HSlider& slider() { return at<HSlider>("win.values.slider"); }
+    IWidget& sliderHandle() {
+        IWidget* handle = nullptr;
+        slider().wslider().iterChildren([&](IWidget& child) {
+            handle = &child;
+            return 1;
+        });
+        if (!handle) throw std::runtime_error("the slider has no handle");
+        return *handle;
+    }
     unsigned long xWindow() { return win32::xWindowOf(win().window().hdc); }
 
     Rgb pixel(vec2 p) {
@@ -257,6 +268,29 @@ TEST_F(ValuePanelWindow, XdotoolHoldsASpinnerButton) {
     const int after = spinner().value();
     for (int i = 0; i < 30; ++i) guiFrame();
     EXPECT_EQ(spinner().value(), after) << "the released button steps no more";
+}
+
+TEST_F(ValuePanelWindow, XdotoolDragsTheSliderHandle) {
+    EXPECT_EQ(gui().getProperty<float>("win.values.slider.position"), 0.0f);
+    IWidget& handle = sliderHandle();
+    const vec2 grab = centreOf(handle);
+    const float start = handle.globalOffset().x;
+    ASSERT_TRUE(xdotool("mousemove " + rootPoint(grab) + " mousedown 1"));
+    for (int i = 0; i < 3; ++i) guiFrame();
+    for (int step = 1; step <= 4; ++step) {
+        ASSERT_TRUE(xdotool("mousemove " + rootPoint(grab + vec2(20.0f * step, 0))));
+        ASSERT_TRUE(framesUntil([&] { return handle.globalOffset().x >= start + 20.0f * step - 0.5f; }))
+            << "step " << step << " at " << handle.globalOffset().x;
+    }
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    for (int i = 0; i < 3; ++i) guiFrame();
+    // 80 of the track's 148 free pixels, over the range 0 to 100.
+    const float track = slider().wslider().overrideSizeForFrame().x - handle.overrideSizeForFrame().x;
+    EXPECT_NEAR(gui().getProperty<float>("win.values.slider.position"), 100 * 80 / track, 1.0);
+    // The pointer moves on alone: the handle stays.
+    ASSERT_TRUE(xdotool("mousemove " + rootPoint(grab + vec2(120, 60))));
+    for (int i = 0; i < 20; ++i) guiFrame(); // the hover fades out
+    EXPECT_NEAR(handle.globalOffset().x, start + 80, 0.5);
 }
 
 } // namespace
