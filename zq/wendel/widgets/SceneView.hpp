@@ -144,7 +144,7 @@ public:
     std::uint32_t modifiers() const;
     backend::gl::GLViewport& glView() const { return *glView_; }
 
-    int projection = 0; // 0 orthographic, 1 perspective
+    int projection = 0; // 1 perspective; 0 (and any other value) orthographic
     CoordSys camera = CoordSys::identity;
     float fieldOfView = 90.0f; // vertical, degrees
     float orthoHalfHeight = 1.0f;
