@@ -185,8 +185,10 @@ TEST_F(Angles, DrawsTheDiscRimNeedleAndLimits) {
         const auto drawn = brackets(gl.calls());
         ASSERT_EQ(drawn.size(), (c.filled ? 2 : 1) + c.needles);
         std::size_t i = 0;
-        if (c.filled) EXPECT_EQ(drawn[i++].vertices.size(), c.segments + 2); // centre, then n + 1 rim points
-        EXPECT_EQ(drawn[i++].vertices.size(), c.segments);                   // the rim loop
+        if (c.filled) {
+            EXPECT_EQ(drawn[i++].vertices.size(), c.segments + 2); // centre, then n + 1 rim points
+        }
+        EXPECT_EQ(drawn[i++].vertices.size(), c.segments); // the rim loop
         for (; i < drawn.size(); ++i) EXPECT_EQ(drawn[i].vertices.size(), 2u);
         // The projection: one unit per pixel, the origin in the centre, the
         // halves cut to whole pixels.

@@ -262,7 +262,9 @@ TEST_F(SceneViews, DrawingLoadsBothMatricesAndDrawsOnlyACompleteScene) {
         EXPECT_EQ(gl.callsNamed({"MatrixMode", "LoadIdentity", "LoadMatrixf"}).size(), 6u);
         EXPECT_EQ(gl.callsNamed({"LoadMatrixf"}).size(), 2u);
         EXPECT_EQ(local.draws, c.draws);
-        if (c.draws) EXPECT_EQ(local.drawArgument, 77u);
+        if (c.draws) {
+            EXPECT_EQ(local.drawArgument, 77u);
+        }
     }
 }
 
@@ -477,7 +479,9 @@ TEST_F(SceneViews, NoSceneOrNoSizeYetPicksNothingAndMovesNothing) {
         EXPECT_EQ(view().selection, SceneSelection{A});
         EXPECT_TRUE(scene.picks.empty());
         EXPECT_EQ(scene.origin(A), vec3(0, 0, 0));
-        if (!c.drawn) EXPECT_EQ(view().cameraPosition, vec3(0, 0, 0));
+        if (!c.drawn) {
+            EXPECT_EQ(view().cameraPosition, vec3(0, 0, 0));
+        }
     }
     // Before the first drawing the ray has no direction and nothing is NaN.
     view().viewportWidth = view().viewportHeight = 0;
@@ -504,7 +508,9 @@ TEST_F(SceneViews, KeyFlagsFollowKeysTypedAnywhere) {
         key(c.sym, true);
         frame();
         const std::uint32_t held = view().modifiers();
-        if (c.flag) EXPECT_TRUE(view().*c.flag);
+        if (c.flag) {
+            EXPECT_TRUE(view().*c.flag);
+        }
         EXPECT_EQ(held == 0, c.flag == nullptr);
         key(c.sym, false);
         frame();
