@@ -20,17 +20,29 @@ int Draggable::iterExportedProperties(const std::function<int(const Property&)>&
 
 EventHandling Draggable::handleMouseButton(MouseButtonEvent& event) {
     if (!event.down || event.button() != 1) return EventHandling::Continue;
+    // Whether this press registered a release handler on its way in.
+    const bool registeredOnWayIn = !event.firstPass && registeredOnWayIn_;
+    registeredOnWayIn_ = false;
     const bool starts = event.firstPass ? alwaysDrag_ : !event.handled;
     if (!starts) return EventHandling::Continue;
     dragging_ = true;
     traceLine("drag start");
-    // The handler goes with the widget: once it is gone the handler only
-    // removes itself.
-    std::weak_ptr<IWidget> self = weak_from_this();
-    gui().addGlobalHandler<MouseButtonEvent>([self](MouseButtonEvent& e) {
-        auto draggable = std::static_pointer_cast<Draggable>(self.lock());
-        return !draggable || draggable->handleGlobalRelease(e);
-    });
+    // One release handler at a time, but for the second start of a press
+    // that started on its way in too (alwaysDrag), which adds its own.
+    if (pendingReleases_ == 0 || registeredOnWayIn) {
+        ++pendingReleases_;
+        registeredOnWayIn_ = event.firstPass;
+        // The handler goes with the widget: once it is gone the handler
+        // only removes itself.
+        std::weak_ptr<IWidget> self = weak_from_this();
+        gui().addGlobalHandler<MouseButtonEvent>([self](MouseButtonEvent& e) {
+            auto draggable = std::static_pointer_cast<Draggable>(self.lock());
+            if (!draggable) return true;
+            const bool done = draggable->handleGlobalRelease(e);
+            if (done) --draggable->pendingReleases_;
+            return done;
+        });
+    }
     return event.firstPass ? EventHandling::Continue : EventHandling::Stop;
 }
 

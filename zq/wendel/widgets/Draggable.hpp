@@ -22,8 +22,9 @@ public:
 
     // A left press starts the drag on its way back unless something in
     // front handled it, or already on its way in with alwaysDrag (then a
-    // press seen on both ways starts it twice). Continue on the way in,
-    // Stop on the way back when a drag started.
+    // press seen on both ways starts it twice, with two release handlers).
+    // Otherwise a start while a release handler is pending adds none.
+    // Continue on the way in, Stop on the way back when a drag started.
     virtual EventHandling handleMouseButton(MouseButtonEvent& event);
     // The global release handler: a left release ends the drag (true
     // removes the handler).
@@ -40,6 +41,8 @@ public:
 private:
     bool dragging_ = false;
     bool alwaysDrag_ = false;
+    int pendingReleases_ = 0;        // release handlers registered and not yet done
+    bool registeredOnWayIn_ = false; // the current press registered one in its first pass
 };
 
 void initDraggable();

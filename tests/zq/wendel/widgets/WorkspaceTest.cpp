@@ -222,6 +222,29 @@ TEST_F(Workspaces, DragStartsAndEndsByTheRules) {
     }
 }
 
+TEST_F(Workspaces, RepeatedPressesKeepOneReleaseHandler) {
+    struct Case {
+        bool alwaysDrag;
+        const char* releaseTrace;
+    };
+    // Three presses before the release; alwaysDrag's doubled start of one
+    // press keeps its second handler.
+    for (const Case& c : {Case{false, "drag end\r\n"}, Case{true, "drag end\r\ndrag end\r\n"}}) {
+        SCOPED_TRACE(c.alwaysDrag);
+        panel("q").alwaysDrag(c.alwaysDrag);
+        move(70, 155);
+        press();
+        press();
+        press();
+        frame();
+        release();
+        testing::internal::CaptureStderr();
+        frame();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.releaseTrace);
+        EXPECT_FALSE(panel("q").dragging());
+    }
+}
+
 TEST_F(Workspaces, DraggedPanelFollowsMotionOverItUntilTheRelease) {
     Draggable& p = panel("p");
     move(30, 30);
