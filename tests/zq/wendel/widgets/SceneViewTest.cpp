@@ -3,9 +3,12 @@
 // handler's selection rules, selection and camera moves, and what happens
 // without a scene or before the first drawing.
 
+#include "tests/support/HeadlessGL.hpp"
 #include "tests/zq/wendel/backend/RecordingGL.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/brenn/Common.hpp"
+#include "zq/brenn/OpenGL.hpp"
+#include "zq/brenn/platform/Win32.hpp"
 #include "zq/numra/core/Fixed.hpp"
 #include "zq/wendel/widgets/SceneView.hpp"
 
@@ -265,6 +268,52 @@ TEST_F(SceneViews, DrawingLoadsBothMatricesAndDrawsOnlyACompleteScene) {
         if (c.draws) {
             EXPECT_EQ(local.drawArgument, 77u);
         }
+    }
+}
+
+TEST_F(SceneViews, LoadedMatricesAreTheProjectionAndTheInverseCamera) {
+    zq::test::HeadlessGL context{32, 32};
+    zq::brenn::initPlatformWin32();
+    zq::brenn::loadOpenGL();
+    while (zq::brenn::glGetError() != zq::brenn::GL_NO_ERROR) {}
+    const zq::brenn::GL gl = zq::brenn::makeGL(std::make_shared<zq::brenn::GLHandle>());
+    mat4 modelview, loadedProjection;
+    scene.proxy.draw = [&](vec2i, zq::brenn::GL g, std::uintptr_t) {
+        g.GetFloatv(zq::brenn::GL_MODELVIEW_MATRIX, modelview.ptr());
+        g.GetFloatv(zq::brenn::GL_PROJECTION_MATRIX, loadedProjection.ptr());
+    };
+    struct Case {
+        int projection;
+        float yaw, pitch, roll;
+        vec3 position;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, vec3(0, 0, 0)},
+        {1, 90, 0, 0, vec3(0, 0, 10)},
+        {0, 30, -20, 10, vec3(1, 2, 5)},
+    };
+    auto apply = [&](vec3 p) {
+        const vec4 r = modelview * vec4(p.x, p.y, p.z, 1);
+        return vec3(r.x, r.y, r.z);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.yaw << " " << c.pitch << " " << c.roll);
+        view().projection = c.projection;
+        view().yaw = c.yaw;
+        view().pitch = c.pitch;
+        view().roll = c.roll;
+        view().cameraPosition = c.position;
+        view().updateCamera();
+        view().drawScene(vec2i(64, 32), gl);
+        EXPECT_EQ(zq::brenn::glGetError(), static_cast<zq::brenn::GLenum>(zq::brenn::GL_NO_ERROR));
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(loadedProjection.m[i], view().projectionMatrix.m[i], 1e-6) << i;
+        // The camera sits at the eye, looking down -z with x to the right.
+        const CoordSys& cam = view().camera;
+        const vec3 eye(cam.origin.x / 65536.0f, cam.origin.y / 65536.0f, cam.origin.z / 65536.0f);
+        expectNear(apply(eye), vec3(0, 0, 0), 1e-3f);
+        expectNear(apply(eye + view().forwardAxis()), vec3(0, 0, -1), 1e-3f);
+        expectNear(apply(eye + view().rightAxis()), vec3(1, 0, 0), 1e-3f);
+        expectNear(apply(eye + view().upAxis()), vec3(0, 1, 0), 1e-3f);
     }
 }
 
