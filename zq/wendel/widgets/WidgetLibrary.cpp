@@ -2,24 +2,36 @@
 
 #include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/widgets/Angle.hpp"
+#include "zq/wendel/widgets/Check.hpp"
 #include "zq/wendel/widgets/ClipView.hpp"
 #include "zq/wendel/widgets/Draggable.hpp"
 #include "zq/wendel/widgets/HTiledImage.hpp"
+#include "zq/wendel/widgets/Icon.hpp"
+#include "zq/wendel/widgets/Input.hpp"
+#include "zq/wendel/widgets/InputArea.hpp"
 #include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/SceneView.hpp"
 #include "zq/wendel/widgets/ScrollView.hpp"
 #include "zq/wendel/widgets/Scrollbar.hpp"
 #include "zq/wendel/widgets/Slider.hpp"
 #include "zq/wendel/widgets/Spinner.hpp"
+#include "zq/wendel/widgets/TickBox.hpp"
 #include "zq/wendel/widgets/TreeView.hpp"
 #include "zq/wendel/widgets/WidgetSlider.hpp"
 #include "zq/wendel/widgets/Workspace.hpp"
+#include "zq/wendel/widgets/XCheck.hpp"
 
 namespace zq::wendel::widgets {
 
 void initWidgetLibrary() {
     initWendel();
     // Library widget modules, in the order they build on each other.
+    initTickBox();
+    initCheck();
+    initXCheck();
+    initIcon();
+    initInputArea();
+    initInput();
     initClipView();
     initWidgetSlider();
     initScrollbar();
