@@ -271,10 +271,12 @@ TEST_F(ValuePanelWindow, XdotoolHoldsASpinnerButton) {
 }
 
 TEST_F(ValuePanelWindow, XdotoolDragsTheSliderHandle) {
+    const Rgb handleColour = bytes(0.55f, 0.62f, 0.8f);
     EXPECT_EQ(gui().getProperty<float>("win.values.slider.position"), 0.0f);
     IWidget& handle = sliderHandle();
     const vec2 grab = centreOf(handle);
     const float start = handle.globalOffset().x;
+    EXPECT_TRUE(near(pixel(grab), handleColour, 12)) << text(pixel(grab));
     ASSERT_TRUE(xdotool("mousemove " + rootPoint(grab) + " mousedown 1"));
     for (int i = 0; i < 3; ++i) guiFrame();
     for (int step = 1; step <= 4; ++step) {
@@ -287,10 +289,12 @@ TEST_F(ValuePanelWindow, XdotoolDragsTheSliderHandle) {
     // 80 of the track's 148 free pixels, over the range 0 to 100.
     const float track = slider().wslider().overrideSizeForFrame().x - handle.overrideSizeForFrame().x;
     EXPECT_NEAR(gui().getProperty<float>("win.values.slider.position"), 100 * 80 / track, 1.0);
-    // The pointer moves on alone: the handle stays.
+    // The pointer moves on alone: the handle stays; it is drawn where it went.
     ASSERT_TRUE(xdotool("mousemove " + rootPoint(grab + vec2(120, 60))));
     for (int i = 0; i < 20; ++i) guiFrame(); // the hover fades out
     EXPECT_NEAR(handle.globalOffset().x, start + 80, 0.5);
+    EXPECT_TRUE(near(pixel(grab + vec2(80, 0)), handleColour, 12)) << text(pixel(grab + vec2(80, 0)));
+    EXPECT_FALSE(near(pixel(grab), handleColour, 12)) << text(pixel(grab));
 }
 
 } // namespace
