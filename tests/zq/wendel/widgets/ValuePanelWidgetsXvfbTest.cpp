@@ -11,6 +11,7 @@
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/brenn/GLWrap.hpp"
 #include "zq/wendel/ConfigLinker.hpp"
+#include "zq/wendel/Font.hpp"
 #include "zq/wendel/Vfs.hpp"
 #include "zq/wendel/backend/gl/Renderer.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
@@ -102,6 +103,8 @@ protected:
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
         resetGui();
+        // Cached glyphs hold textures of the renderer that drew them last.
+        resetFonts();
         backend::gl::resetWindowFactory();
         test::initWendelForTest();
         initWidgetLibrary();
@@ -123,6 +126,7 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        resetFonts();
         resetVfs(".");
     }
 
@@ -256,6 +260,15 @@ TEST_F(ValuePanelWindow, XdotoolClickPicksTheSceneSquare) {
 
 TEST_F(ValuePanelWindow, XdotoolHoldsASpinnerButton) {
     GenericButton& plus = spinner().plusButton();
+    // Its "+" is drawn in white, also when an earlier test drew text.
+    int bright = 0;
+    const vec2 o = plus.globalOffset(), size = plus.overrideSizeForFrame();
+    for (int y = 0; y < static_cast<int>(size.y); ++y)
+        for (int x = 0; x < static_cast<int>(size.x); ++x) {
+            const Rgb c = pixel(o + vec2(static_cast<float>(x), static_cast<float>(y)));
+            if (c[0] > 200 && c[1] > 200 && c[2] > 200) ++bright;
+        }
+    EXPECT_GE(bright, 4);
     ASSERT_TRUE(xdotool("mousemove " + rootPoint(centreOf(plus)) + " mousedown 1"));
     ASSERT_TRUE(framesUntil([&] { return plus.active(); }));
     for (int i = 0; i < 60; ++i) guiFrame(); // a second of GUI time
