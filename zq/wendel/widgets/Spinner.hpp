@@ -10,12 +10,19 @@
 // type; it must export the buttons "button1" (minus) and "button2" (plus).
 // SpinnerButton is the button type for that definition (its look is the
 // definition "SpinnerButton").
+//
+// InputSpinner<T> puts a spinner beside a text input (definition
+// "InputSpinner": the spinner, written as type "Spinner", exported as
+// "spinner", the text input as "input", and "value" bound to the spinner's):
+// the text shows the value after each change, and what is typed is read
+// back into the spinner when it is a number inside the spinner's range.
 
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -155,6 +162,65 @@ extern template class Spinner<std::uint8_t>;
 extern template class Spinner<std::int32_t>;
 extern template class Spinner<float>;
 extern template class Spinner<double>;
+
+template <typename T>
+class InputSpinner : public CustomWidgetT<Group> {
+public:
+    InputSpinner();
+
+    std::string widgetTypeName() const override { return spinnerNumberTitle<T>() + "InputSpinner"; }
+    std::string fullClassName() const override { return "zq.wendel.widgets.Spinner." + widgetTypeName(); }
+    std::string customTypeName() const override { return "InputSpinner"; }
+    // "Spinner" in the definition is the spinner of T ("IntSpinner", …).
+    std::string resolveSubWidgetType(std::string_view typeName) override;
+    int iterExportedProperties(const std::function<int(const Property&)>& callback) override;
+    // Builds the definition and takes "spinner" and "input" out of the named
+    // sub-widgets; a definition without a spinner of T, or without an input
+    // with a text "text", throws WendelException.
+    void afterConstruction() override;
+
+    // The input's text := the spinner's value as text.
+    virtual void updateText(T change);
+    virtual EventHandling handleKey(KeyboardEvent& event);
+    // Through the definition's binding to the spinner's "value".
+    virtual T value() const;
+    virtual InputSpinner& value(T x);
+
+    Spinner<T>& spinner() const { return *spinner_; }
+    Widget& input() const { return *input_; }
+
+    static std::vector<Property>& properties();
+
+    std::function<T()> valueGetter;
+    std::function<void(const T&)> valueSetter;
+
+private:
+    std::shared_ptr<Spinner<T>> spinner_;
+    std::shared_ptr<Widget> input_;
+    std::function<std::string()> inputText_;
+    std::function<void(const std::string&)> setInputText_;
+};
+
+// The spinners' values as text: integers in decimal, floating-point
+// numbers with two decimals (an exponent from 1e10 or below 1e-9 on).
+template <typename T>
+std::string spinnerValueText(T value);
+// Reads an input spinner's text. Integers: the whole text, after blanks and
+// an optional sign, as a decimal number that T can hold; false otherwise.
+// Floating-point numbers: the leading number (digits, fraction, exponent)
+// after blanks and a sign, the rest ignored; no number reads as 0.
+template <typename T>
+bool readSpinnerValue(std::string_view text, T& out);
+
+extern template class InputSpinner<std::uint8_t>;
+extern template class InputSpinner<std::int32_t>;
+extern template class InputSpinner<float>;
+extern template class InputSpinner<double>;
+
+using UbyteInputSpinner = InputSpinner<std::uint8_t>;
+using IntInputSpinner = InputSpinner<std::int32_t>;
+using FloatInputSpinner = InputSpinner<float>;
+using DoubleInputSpinner = InputSpinner<double>;
 
 using UbyteSpinner = Spinner<std::uint8_t>;
 using IntSpinner = Spinner<std::int32_t>;

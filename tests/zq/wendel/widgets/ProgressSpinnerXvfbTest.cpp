@@ -1,7 +1,8 @@
-// A progress bar and a spinner from the library's definitions in a real
-// window on a private X server: the bar shows whole copies of its picture
-// over half its width, and a spinner button held with xdotool lights up and
-// repeats its step until released.
+// A progress bar, a spinner and an input spinner from the library's
+// definitions in a real window on a private X server: the bar shows whole
+// copies of its picture over half its width, the input spinner its value,
+// and a spinner button held with xdotool lights up and repeats its step
+// until released.
 
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
@@ -9,9 +10,11 @@
 #include "tests/zq/wendel/widgets/Quietly.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/wendel/ConfigLinker.hpp"
+#include "zq/wendel/Font.hpp"
 #include "zq/wendel/Vfs.hpp"
 #include "zq/wendel/backend/gl/Renderer.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
+#include "zq/wendel/widgets/InputArea.hpp"
 #include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/Spinner.hpp"
 #include "zq/wendel/widgets/WidgetLibrary.hpp"
@@ -61,6 +64,8 @@ protected:
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
         resetGui();
+        // Glyphs cached by an earlier test's renderer went with its textures.
+        resetFonts();
         backend::gl::resetWindowFactory();
         test::initWendelForTest();
         initWidgetLibrary();
@@ -75,6 +80,7 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        resetFonts();
         resetVfs(".");
     }
 
@@ -100,6 +106,7 @@ protected:
         return dynamic_cast<backend::gl::TopLevelWindow&>(*gui().treeRoot()->findWidget("win"));
     }
     Progressbar& bar() { return dynamic_cast<Progressbar&>(*gui().treeRoot()->findWidget("win.bar")); }
+    IntInputSpinner& count() { return dynamic_cast<IntInputSpinner&>(*gui().treeRoot()->findWidget("win.count")); }
     IntSpinner& spinner() { return dynamic_cast<IntSpinner&>(*gui().treeRoot()->findWidget("win.spinner")); }
     unsigned long xWindow() { return win32::xWindowOf(win().window().hdc); }
 
@@ -154,6 +161,26 @@ TEST_F(ProgressSpinnerWindow, TheBarShowsWholeCopiesOverHalfItsWidth) {
     const Rgb trough = bytes(0.08f, 0.1f, 0.14f);
     EXPECT_TRUE(near(pixel(o + vec2(97, 6)), trough));
     EXPECT_TRUE(near(pixel(o + vec2(190, 6)), trough));
+}
+
+TEST_F(ProgressSpinnerWindow, TheInputSpinnerShowsItsValueInItsField) {
+    guiFrame();
+    ASSERT_TRUE(framesUntil([this] { return shown(); }));
+    guiFrame();
+    EXPECT_EQ(count().value(), 42);
+    EXPECT_EQ(dynamic_cast<InputArea&>(count().input()).getText(), "42");
+    // Light text on the field's dark well.
+    Widget& field = count().input();
+    const vec2 o = field.globalOffset(), size = field.overrideSizeForFrame();
+    int light = 0, dark = 0;
+    for (int y = 0; y < static_cast<int>(size.y); ++y)
+        for (int x = 0; x < static_cast<int>(size.x); ++x) {
+            const Rgb c = pixel(o + vec2(static_cast<float>(x), static_cast<float>(y)));
+            if (c[0] > 180 && c[1] > 180 && c[2] > 180) ++light;
+            if (near(c, bytes(0.06f, 0.07f, 0.1f))) ++dark;
+        }
+    EXPECT_GT(light, 15) << "the digits are drawn";
+    EXPECT_GT(dark, light) << "on the well's background";
 }
 
 TEST_F(ProgressSpinnerWindow, AHeldSpinnerButtonLightsUpAndRepeats) {

@@ -80,7 +80,9 @@ TEST_F(Progressbars, TiledWidthFollowsPositionSmoothOrInWholeCopies) {
         render();
         EXPECT_EQ(bar().image().tiledWidth(), c.tiledWidth);
         EXPECT_EQ(drawnWidth(), static_cast<float>(std::max(c.tiledWidth, 0)));
-        if (c.tiledWidth > 0) EXPECT_EQ(renderer.quads.size(), static_cast<std::size_t>((c.tiledWidth + 15) / 16));
+        if (c.tiledWidth > 0) {
+            EXPECT_EQ(renderer.quads.size(), static_cast<std::size_t>((c.tiledWidth + 15) / 16));
+        }
     }
 }
 

@@ -310,7 +310,9 @@ TEST_F(Spinners, RepeatAmountsPerType) {
         }
         ASSERT_EQ(changes.size(), 1u);
         EXPECT_NEAR(changes[0], c.change, c.tolerance);
-        if (std::string(c.type) == "DoubleSpinner") EXPECT_EQ(changes[0], static_cast<float>(changes[0]));
+        if (std::string(c.type) == "DoubleSpinner") {
+            EXPECT_EQ(changes[0], static_cast<float>(changes[0])) << "computed in float precision";
+        }
         release();
         frame();
     }
@@ -325,6 +327,24 @@ TEST_F(Spinners, AnUbyteHeldDownStopsAtZero) {
     release();
     frame();
     EXPECT_EQ(value(), 0);
+}
+
+TEST_F(Spinners, RepeatAmountsBeyondEveryRangeAreRefused) {
+    // Amounts past float and the integer types: saturated, then refused.
+    for (const char* type : {"UbyteSpinner", "IntSpinner", "FloatSpinner", "DoubleSpinner"}) {
+        for (bool plus : {true, false}) {
+            SCOPED_TRACE(testing::Message() << type << (plus ? " plus" : " minus"));
+            make(type, "value = 1;");
+            withSpinner(spinner(), [](auto& s) { s.repeatFactor(1e30f).scaleAccel(1e30f); });
+            pointAt(button(plus));
+            press();
+            for (int i = 0; i < 20; ++i) frame(); // past the click threshold
+            release();
+            frame();
+            EXPECT_EQ(value(), 1);
+            EXPECT_TRUE(changes.empty());
+        }
+    }
 }
 
 TEST_F(Spinners, KeysStepAtOnceAndRepeatWhileHeld) {
