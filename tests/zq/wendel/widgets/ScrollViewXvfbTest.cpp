@@ -8,6 +8,7 @@
 #include "tests/support/Xvfb.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/wendel/ConfigLinker.hpp"
+#include "zq/wendel/Font.hpp"
 #include "zq/wendel/backend/gl/Renderer.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
 #include "zq/wendel/widgets/ScrollView.hpp"
@@ -43,6 +44,8 @@ protected:
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
         resetGui();
+        // Glyphs cached by other tests' renderers must not reach the GL one.
+        resetFonts();
         backend::gl::resetWindowFactory();
         test::initWendelForTest();
         initWidgetLibrary();
@@ -57,6 +60,7 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        resetFonts();
     }
 
     void frame() {
