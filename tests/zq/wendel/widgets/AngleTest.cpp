@@ -136,6 +136,20 @@ TEST_F(Angles, PropertiesReadAndWriteTheFields) {
     EXPECT_EQ(a().getSub("glView"), nullptr);
 }
 
+TEST_F(Angles, ConfigSetsTheProperties) {
+    useLibraryConfig(
+        "new Angle b { zero = 90; min = 10; max = 80.5; filled = false; angleWidth = 3; limitWidth = 2; }");
+    frame();
+    auto& b = widget<Angle>("b");
+    EXPECT_EQ(b.zero(), 90);
+    EXPECT_EQ(b.min(), 10);
+    EXPECT_EQ(b.max(), 80.5f);
+    EXPECT_FALSE(b.filled());
+    EXPECT_EQ(b.angleWidth(), 3u);
+    EXPECT_EQ(b.limitWidth(), 2u);
+    EXPECT_EQ(b.angle(), 0);
+}
+
 // Counts of the vertices inside each Begin ... End bracket, in order, and
 // the arguments of the bracket's Begin.
 struct Bracket {
