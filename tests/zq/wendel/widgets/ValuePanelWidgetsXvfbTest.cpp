@@ -1,6 +1,6 @@
 // The value and panel widgets together in a real window on a private X
-// server: the angle picker's disc and needle and a scene view over a small
-// test scene are drawn, xdotool drags a panel across the workspace (it
+// server: the angle picker's disc and needle, a scene view over a small
+// test scene and an input spinner's number are drawn, xdotool drags a panel across the workspace (it
 // comes to the front and stays where it was let go), picks the test scene's
 // square, holds a spinner button and drags the slider's handle.
 
@@ -203,7 +203,7 @@ protected:
     SquareScene squareScene;
 };
 
-TEST_F(ValuePanelWindow, AnglePickerAndSceneViewAreDrawn) {
+TEST_F(ValuePanelWindow, AnglePickerSceneViewAndInputSpinnerAreDrawn) {
     // The angle picker: a black disc, the green needle at 30 degrees.
     const vec2 c = centreOf(angle());
     const float r = angle().overrideSizeForFrame().x / 2;
@@ -219,6 +219,18 @@ TEST_F(ValuePanelWindow, AnglePickerAndSceneViewAreDrawn) {
     EXPECT_TRUE(near(pixel(scene().globalOffset() + vec2(4, 4)), sceneGround, 4));
     EXPECT_EQ(scene().viewportWidth, 160);
     EXPECT_EQ(scene().viewportHeight, 120);
+
+    // The input spinner's number in light text in its field.
+    EXPECT_EQ(gui().getProperty<float>("win.values.field.value"), 2.5f);
+    IWidget& field = at<IWidget>("win.values.field");
+    int bright = 0;
+    const vec2 fo = field.globalOffset();
+    for (int y = 0; y < static_cast<int>(field.overrideSizeForFrame().y); ++y)
+        for (int x = 0; x < 50; ++x) {
+            const Rgb p = pixel(fo + vec2(static_cast<float>(x), static_cast<float>(y)));
+            if (p[0] > 160 && p[1] > 160 && p[2] > 160) ++bright;
+        }
+    EXPECT_GE(bright, 6) << "the number is drawn";
 
     // The panels in their stacking order over the workspace's ground.
     const vec2 o = ws().globalOffset();
