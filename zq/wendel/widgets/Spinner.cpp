@@ -1,5 +1,6 @@
 #include "zq/wendel/widgets/Spinner.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -377,8 +378,12 @@ void InputSpinner<T>::updateText(T) {
 
 template <typename T>
 EventHandling InputSpinner<T>::handleKey(KeyboardEvent& event) {
-    // Up and Down typed into the text step the spinner.
-    spinner_->handleEvent(event);
+    // Up and Down typed into the text step the spinner. A spinner on the
+    // focus path itself (its button clicked last) gets the key there: once.
+    const auto& path = gui().focus();
+    const IWidget* spinner = spinner_.get();
+    if (std::none_of(path.begin(), path.end(), [spinner](const auto& w) { return w.get() == spinner; }))
+        spinner_->handleEvent(event);
     if (isKey(event, KeySym::Return)) return EventHandling::Stop;
     if (event.firstPass) return EventHandling::Continue;
     // The text as it was before this key's edit (the input edits after us).

@@ -26,6 +26,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "zq/utils/Meta.hpp"
 #include "zq/wendel/CustomWidget.hpp"
 #include "zq/wendel/widgets/Button.hpp"
 #include "zq/wendel/widgets/Group.hpp"
@@ -75,7 +76,7 @@ struct SpinnerNumber<double> {
 template <typename T>
 std::string spinnerNumberTitle() {
     std::string name = SpinnerNumber<T>::name;
-    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    name[0] = zq::utils::asciiToUpper(name[0]);
     return name;
 }
 

@@ -13,6 +13,7 @@
 #include "zq/wendel/widgets/Picker.hpp"
 #include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/SceneView.hpp"
+#include "zq/wendel/widgets/SciEditor.hpp"
 #include "zq/wendel/widgets/ScrollView.hpp"
 #include "zq/wendel/widgets/Scrollbar.hpp"
 #include "zq/wendel/widgets/Slider.hpp"
@@ -51,6 +52,7 @@ void initWidgetLibrary() {
     initAngle();
     initTreeView();
     initSceneView();
+    initSciEditor();
 }
 
 } // namespace zq::wendel::widgets

@@ -318,6 +318,29 @@ TEST_F(InputSpinners, UpAndDownInTheTextStepTheSpinnerAndRewriteTheText) {
     EXPECT_NEAR(value(), 1.0, 1e-6);
 }
 
+TEST_F(InputSpinners, AKeyStepsOnceWhenTheSpinnerItselfHasTheFocus) {
+    make("IntInputSpinner", "value = 5;");
+    // A click on plus moves the focus to the button, inside the spinner.
+    GenericButton* plus = nullptr;
+    withInputSpinner([&](auto& s) { plus = &s.spinner().plusButton(); });
+    const vec2 centre = plus->globalOffset() + plus->overrideSizeForFrame() * 0.5f;
+    move(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    press();
+    frame();
+    release();
+    frame();
+    ASSERT_EQ(value(), 6);
+    changes = 0;
+    key(KeySym::Up, true);
+    EXPECT_EQ(value(), 7);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(text(), "7");
+    key(KeySym::Up, false);
+    key(KeySym::Down, true);
+    key(KeySym::Down, false);
+    EXPECT_EQ(value(), 6);
+}
+
 TEST_F(InputSpinners, ValueGoesThroughTheSpinnersSetterAndItsCallbacks) {
     make("UbyteInputSpinner");
     gui().setProperty<std::uint8_t>("root.is.value", 42);
