@@ -83,6 +83,10 @@ public:
     virtual int activeTab() const { return activeTab_; }
     virtual TabView& activeTab(int i) { return setActiveTab(i); }
     virtual int tabCount() const { return static_cast<int>(buttons_.size()); }
+    // Client group per tab index; empty where an index was never used.
+    const std::vector<std::shared_ptr<Widget>>& clientGroups() const { return clients_; }
+    IWidget& tabList() const { return *tabList_; }
+    IWidget& clientArea() const { return *clientArea_; }
 
     // Places the buttons in the tab list with their edge types and states.
     Widget& onFrameEnd() override;
