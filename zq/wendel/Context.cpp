@@ -160,6 +160,7 @@ void GuiContext::notifyFrameEnd() {
 void GuiContext::updateTime() {
     auto now = std::chrono::steady_clock::now();
     float delta = frameStart_ ? std::chrono::duration<float>(now - *frameStart_).count() : 0.0f;
+    if (fixedTimeStep_) delta = *fixedTimeStep_;
     frameStart_ = now;
     TimeUpdateEvent event(delta);
     broadcast(event);

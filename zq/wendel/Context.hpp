@@ -73,6 +73,9 @@ public:
     virtual GuiContext& end();
     virtual void notifyFrameEnd();
     virtual void updateTime();
+    // Frames advance time by this many seconds instead of by the clock
+    // (tests); nullopt goes back to the clock.
+    void fixedTimeStep(std::optional<float> seconds) { fixedTimeStep_ = seconds; }
     // Each top-level widget in order; stops at the first non-zero result.
     virtual int iterTopWidgets(const IWidget::ChildCallback& callback);
     virtual void broadcast(Event& event);
@@ -178,6 +181,7 @@ private:
     bool retainedMode_ = false;
     WidgetTree* current_ = nullptr;
     std::optional<std::chrono::steady_clock::time_point> frameStart_;
+    std::optional<float> fixedTimeStep_;
 
     std::map<const EventClass*, std::vector<GlobalHandler>> globalHandlers_;
     std::array<WidgetList, buttonCount> pressTargets_;
