@@ -304,5 +304,20 @@ TEST_F(Tabs, TheLibraryDefinitionsBuildATabView) {
     EXPECT_EQ(button(1).edgeType(), TabButton::LastTab);
 }
 
+TEST_F(Tabs, ADefinitionWithoutTabListOrClientAreaIsRefused) {
+    const char* definitions[] = {
+        "widget TabView { new HBox tabList; tabList = sub(tabList); }",
+        "widget TabView { new VBox clientArea; clientArea = sub(clientArea); }",
+    };
+    for (const char* definition : definitions) {
+        SCOPED_TRACE(definition);
+        resetGui();
+        test::initWendelForTest();
+        useConfig(std::string(definition) + " new TabView tabs;");
+        EXPECT_NE(thrownMessage([&] { frame(); }).find("must export \"tabList\" and \"clientArea\""),
+                  std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace zq::wendel::widgets
