@@ -21,6 +21,8 @@ using zq::test::thrownMessage;
 constexpr const char* tabScreen = R"(
     widget TabButton {
         layout = "HBox";
+        style.hover = { background = solid(rgb(0, 1, 0)); }
+        style.active = { background = solid(rgb(1, 0, 0)); }
         [vexpand vfill] new Dummy leftEdge { size = 2 2; }
         new Dummy face { size = 50 20; }
         [vexpand vfill] new Dummy rightEdge { size = 2 2; }
@@ -223,9 +225,17 @@ TEST_F(Tabs, AClickActivatesItsTabInTheSameDispatchAndTheFlagFollowsAtFrameEnd) 
     frame();
     EXPECT_EQ(tabs().activeTab(), 1);
     EXPECT_FALSE(third.active());
+    TStyle* entry = nullptr;
+    EXPECT_FALSE(third.findStyleStatus("active", entry)) << "a press does not mark a tab button";
     release();
     frame();
     EXPECT_EQ(tabs().activeTab(), 2);
+    // Drawing shows the state: the active tab's style, without hover.
+    test::RecordingRenderer renderer;
+    gui().render(renderer);
+    EXPECT_TRUE(third.findStyleStatus("active", entry));
+    EXPECT_FALSE(third.findStyleStatus("hover", entry));
+    EXPECT_FALSE(button(1).findStyleStatus("active", entry));
 }
 
 TEST_F(Tabs, ActiveByNameReadsTheTabStateButCannotBeWritten) {
