@@ -351,6 +351,16 @@ Font::Font(std::string face, int size, std::vector<std::uint8_t> faceData)
     openFace();
 }
 
+Font::Font(std::string face, int size, Metrics metrics) : faceName_(std::move(face)) {
+    asciiGlyphs_.fill(-1);
+    asciiIndexes_.fill(noIndex);
+    pixelSize_ = size;
+    lineHeight_ = metrics.lineHeight;
+    setLineGap(0);
+    ascent_ = metrics.ascent;
+    descent_ = metrics.descent;
+}
+
 Font::~Font() {
     if (face_ && api().doneFace) api().doneFace(face_);
 }
@@ -421,11 +431,13 @@ int Font::freeTypeRenderMode() const {
 }
 
 unsigned Font::charIndex(char32_t code) const {
-    if (code >= 128) return api().getCharIndex(face_, code);
+    if (code >= 128) return faceCharIndex(code);
     unsigned& index = asciiIndexes_[code];
-    if (index == noIndex) index = api().getCharIndex(face_, code);
+    if (index == noIndex) index = faceCharIndex(code);
     return index;
 }
+
+unsigned Font::faceCharIndex(char32_t code) const { return api().getCharIndex(face_, code); }
 
 int Font::pairKerning(char32_t previousCode, unsigned previous, char32_t code, unsigned index) const {
     if (previous == 0 || index == 0) return 0;
@@ -472,17 +484,22 @@ int Font::loadGlyph(char32_t, unsigned glyphIndex) {
         glyph.top = size();
         glyph.advanceX = size();
         if (size() <= maxGlyphSide) glyph.bitmap = placeholderBitmap(size());
-    } else {
-        if (api().loadGlyph(face_, glyphIndex, loadTarget(freeTypeRenderMode())) != 0) return -1;
-        {
-            GlyphCopy copy(face_->glyph);
-            if (!copy.ok()) return -1;
-            renderGlyphBitmap(glyph, glyphIndex);
-        }
-        trimGlyph(glyph);
+    } else if (!loadFaceGlyph(glyph)) {
+        return -1;
     }
     glyphs_.push_back(std::move(glyph));
     return static_cast<int>(glyphs_.size() - 1);
+}
+
+bool Font::loadFaceGlyph(Glyph& glyph) {
+    if (api().loadGlyph(face_, glyph.glyphIndex, loadTarget(freeTypeRenderMode())) != 0) return false;
+    {
+        GlyphCopy copy(face_->glyph);
+        if (!copy.ok()) return false;
+        renderGlyphBitmap(glyph, glyph.glyphIndex);
+    }
+    trimGlyph(glyph);
+    return true;
 }
 
 void Font::renderGlyphBitmap(Glyph& glyph, unsigned glyphIndex) {

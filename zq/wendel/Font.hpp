@@ -111,7 +111,7 @@ public:
     unsigned charIndex(char32_t code) const;
     // Kerning between two glyph indexes in whole pixels; 0 unless the face
     // has kerning and both glyphs exist.
-    int kerning(unsigned previous, unsigned next) const;
+    virtual int kerning(unsigned previous, unsigned next) const;
 
     // Calls callback(position, character, pen, glyph) for every character
     // that has a glyph: position is the first byte's offset (UTF-8) or the
@@ -133,6 +133,22 @@ public:
 
     // Moves the glyph's bitmap into the icon cache of the font renderer.
     void uploadGlyph(Glyph& glyph);
+
+protected:
+    // Line metrics of a font whose glyphs come from a subclass, not a face.
+    struct Metrics {
+        int lineHeight = 0;
+        int ascent = 0;
+        int descent = 0;
+    };
+    // A font without a FreeType face (FreeType is not loaded): the subclass
+    // answers faceCharIndex, kerning and loadFaceGlyph.
+    Font(std::string face, int size, Metrics metrics);
+    // The face's glyph index of a character; asked once per ASCII character.
+    virtual unsigned faceCharIndex(char32_t code) const;
+    // Fills advance, placement and bitmap of glyph (its glyphIndex is set and
+    // not 0) on a cache miss; false when the face cannot load it.
+    virtual bool loadFaceGlyph(Glyph& glyph);
 
 private:
     struct Pen {

@@ -316,6 +316,11 @@ const Style& Widget::currentStyle() {
     return *blendedStyle_;
 }
 
+Style& Widget::currentStyleForWriting() {
+    currentStyle();
+    return *blendedStyle_;
+}
+
 bool Widget::styleUpToDate() const { return blendedStyle_ && pendingStyleTime_ == 0.0f; }
 
 void Widget::advanceStyleTime(float dt) {

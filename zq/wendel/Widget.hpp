@@ -174,6 +174,10 @@ public:
     virtual bool initialized() const { return initialized_; }
 
 protected:
+    // currentStyle() for a widget that writes into it before it draws (the
+    // writes last until the state styles change and it is blended anew).
+    Style& currentStyleForWriting();
+
     // Named sub-widgets; composite classes look parts up here and may remove them.
     std::map<std::string, std::shared_ptr<IWidget>, std::less<>> subWidgets_;
 

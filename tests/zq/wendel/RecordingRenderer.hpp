@@ -18,6 +18,7 @@ public:
     struct DrawnRect {
         Rect rect; // offset applied
         const Style* style;
+        vec4 color; // the colour set last before it
     };
 
     void color(vec4 rgba) override {
@@ -25,7 +26,8 @@ public:
         record("color");
     }
     void drawShape(const Shape& shape, vec2 size) override {
-        shapes.push_back({makeRect(getOffset(), vec2(getOffset().x + size.x, getOffset().y + size.y)), style});
+        shapes.push_back(
+            {makeRect(getOffset(), vec2(getOffset().x + size.x, getOffset().y + size.y)), style, lastColor});
         record("drawShape");
         if (dynamic_cast<const Rectangle*>(&shape)) rect(makeRect(vec2(0.0f, 0.0f), size));
     }
@@ -41,7 +43,7 @@ public:
     void rect(const Rect& r) override {
         rects.push_back({makeRect(vec2(r.min.x + getOffset().x, r.min.y + getOffset().y),
                                   vec2(r.max.x + getOffset().x, r.max.y + getOffset().y)),
-                         style});
+                         style, lastColor});
         record("rect");
     }
     bool drawWidget(IWidget& widget) override {

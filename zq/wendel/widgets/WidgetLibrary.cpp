@@ -1,24 +1,38 @@
 #include "zq/wendel/widgets/WidgetLibrary.hpp"
 
 #include "zq/wendel/Wendel.hpp"
+#include "zq/wendel/widgets/Check.hpp"
 #include "zq/wendel/widgets/ClipView.hpp"
+#include "zq/wendel/widgets/Icon.hpp"
+#include "zq/wendel/widgets/Input.hpp"
+#include "zq/wendel/widgets/InputArea.hpp"
 #include "zq/wendel/widgets/Menu.hpp"
 #include "zq/wendel/widgets/ScrollView.hpp"
 #include "zq/wendel/widgets/Scrollbar.hpp"
+#include "zq/wendel/widgets/Slider.hpp"
 #include "zq/wendel/widgets/TabView.hpp"
+#include "zq/wendel/widgets/TickBox.hpp"
 #include "zq/wendel/widgets/WidgetSlider.hpp"
+#include "zq/wendel/widgets/XCheck.hpp"
 
 namespace zq::wendel::widgets {
 
 void initWidgetLibrary() {
     initWendel();
     // Library widget modules, in the order they build on each other.
+    initTickBox();
+    initCheck();
+    initXCheck();
+    initIcon();
+    initInputArea();
+    initInput();
     initClipView();
     initWidgetSlider();
     initScrollbar();
     initScrollView();
     initTabView();
     initMenu();
+    initSlider();
 }
 
 } // namespace zq::wendel::widgets

@@ -104,6 +104,16 @@ TEST_F(ScrollViews, PositionShiftsTheContentByItsShareOfTheContentSize) {
     EXPECT_EQ(view().clipView().offset(), vec2(0, 0));
 }
 
+TEST_F(ScrollViews, UseChildSizeReachesTheClipView) {
+    open(100, 1000);
+    gui().setProperty<int>("root.view.useChildSize", 1);
+    settle();
+    EXPECT_EQ(view().clipView().useChildSize(), 1);
+    EXPECT_EQ(gui().getProperty<int>("root.view.useChildSize"), 1);
+    EXPECT_EQ(content().overrideSizeForFrame(), vec2(186, 1000)) << "as wide as the view, beside the vertical bar";
+    EXPECT_FALSE(view().hscroll().widgetEnabled());
+}
+
 TEST_F(ScrollViews, BarsFollowTheContentOneFrameLate) {
     open(100, 50);
     content().userSize(vec2(100, 300));
@@ -264,17 +274,28 @@ TEST_F(ScrollViews, UnboundPropertiesAreReported) {
             new HBox { new GenericButton button1; new GenericButton button2; new HWidgetSlider slider; }
             button1 = sub(button1); button2 = sub(button2); slider = sub(slider);
         }
+        widget VScrollbar {
+            new VBox { new GenericButton button1; new GenericButton button2; new VWidgetSlider slider; }
+            button1 = sub(button1); button2 = sub(button2); slider = sub(slider);
+        }
+        widget ScrollView {
+            new VBox { new HScrollbar hscroll; new VScrollbar vscroll; new ClipView clipView; new Dummy corner; }
+            hscroll = sub(hscroll); vscroll = sub(vscroll); clipView = sub(clipView); corner = sub(corner);
+        }
         new Dummy d;
     )");
     frame();
     auto bar = std::dynamic_pointer_cast<HScrollbar>(createWidget("HScrollbar", "test"));
     auto button = std::dynamic_pointer_cast<ScrollbarButton>(createWidget("ScrollbarButton", "test"));
+    auto view = std::dynamic_pointer_cast<ScrollView>(createWidget("ScrollView", "test"));
     for (auto [name, action] : std::vector<std::pair<const char*, std::function<void()>>>{
              {"position", [&] { bar->position(); }},
              {"skipSize", [&] { bar->skipSize(0.5f); }},
              {"handleSize", [&] { bar->handleSize(); }},
              {"arrowDir", [&] { button->arrowDir(); }},
              {"arrowDir", [&] { button->arrowDir(1); }},
+             {"useChildSize", [&] { view->useChildSize(); }},
+             {"useChildSize", [&] { view->useChildSize(3); }},
          }) {
         const std::string message = zq::test::thrownMessage(action);
         EXPECT_NE(message.find(std::string("property '") + name + "' is not bound"), std::string::npos) << message;
