@@ -185,6 +185,7 @@ TEST_F(ScrollTabsMenus, TheWheelScrollsTheContent) {
     const float shift = -clip.offset().y;
     const int stripe = static_cast<int>((10.0f + shift) / 40.0f) % 4;
     EXPECT_TRUE(near(pixel(probe), stripes[stripe])) << "scrolled by " << shift;
+    EXPECT_GT(scroll().vscroll().position(), 0.0f) << "the bar's handle follows";
 
     clickAt(probe, 4); // and back up
     ASSERT_TRUE(framesUntil([&] { return clip.offset().y == 0.0f; }));
