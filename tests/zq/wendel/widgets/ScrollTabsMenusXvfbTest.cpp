@@ -81,7 +81,10 @@ protected:
             win32::closeXDisplay();
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
-        ASSERT_EQ(xdotool({"version"}), 0) << "xdotool is missing: install it (scripts/setup.sh)";
+        if (xdotool({"version"}) != 0) {
+            if (zq::test::runningInCI()) FAIL() << "xdotool is missing: install it (scripts/setup.sh)";
+            GTEST_SKIP() << "xdotool is missing: install it (scripts/setup.sh)";
+        }
         WidgetFixture::SetUp();
         backend::gl::resetWindowFactory();
         // The description imports the library's definitions by name.
