@@ -169,6 +169,22 @@ TEST_F(Menus, PressesInsideTheOpenTreeKeepItAndOutsideCloseIt) {
     EXPECT_EQ(ctx().parent(), &gui().overlay());
 }
 
+TEST_F(Menus, WidgetsBehindAMenuAreNotEntered) {
+    int areaEntered = 0;
+    widget<Widget>("root.content.area").addHandler<MouseEnterEvent>([&](MouseEnterEvent&) {
+        ++areaEntered;
+        return EventHandling::Continue;
+    });
+    moveTo(300, 300);
+    EXPECT_EQ(areaEntered, 1);
+    pressAt(20, 10);
+    menuFrame();
+    ASSERT_TRUE(shown(fileMenu));
+    moveTo(50, 30); // on the file menu, which lies over the area
+    EXPECT_TRUE(openItem->hover());
+    EXPECT_EQ(areaEntered, 1);
+}
+
 TEST_F(Menus, APressWhereAClosedChildMenuWasClosesTheBar) {
     pressAt(20, 10);
     menuFrame();
