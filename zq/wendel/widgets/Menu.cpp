@@ -88,12 +88,6 @@ int GenericMenu::iterExportedProperties(const std::function<int(const Property&)
     return iterProperties(properties(), callback);
 }
 
-std::vector<GenericMenuItem*> GenericMenu::items() {
-    std::vector<GenericMenuItem*> list;
-    forEachItem(*this, [&](GenericMenuItem& item) { list.push_back(&item); });
-    return list;
-}
-
 bool GenericMenu::containsDeep(vec2 point) {
     if (containsGlobal(point)) return true;
     bool inside = false;

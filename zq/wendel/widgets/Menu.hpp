@@ -81,9 +81,6 @@ public:
     // one item active: the hovered one, else the open one.
     Widget& onFrameEnd() override;
 
-    // The items among the children of the item container, in order.
-    std::vector<GenericMenuItem*> items();
-
     static std::vector<Property>& properties();
 
 private:
