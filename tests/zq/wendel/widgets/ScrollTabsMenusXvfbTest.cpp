@@ -9,6 +9,7 @@
 #include "tests/support/Xvfb.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/wendel/ConfigLinker.hpp"
+#include "zq/wendel/Font.hpp"
 #include "zq/wendel/Vfs.hpp"
 #include "zq/wendel/backend/gl/Renderer.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
@@ -86,6 +87,8 @@ protected:
             GTEST_SKIP() << "xdotool is missing: install it (scripts/setup.sh)";
         }
         WidgetFixture::SetUp();
+        // Glyphs cached by earlier tests may sit on other renderers' textures.
+        resetFonts();
         backend::gl::resetWindowFactory();
         // The description imports the library's definitions by name.
         resetVfs(ZQ_SOURCE_DIR "/tests/zq/wendel/widgets/data");
@@ -106,6 +109,7 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        resetFonts();
         resetVfs(".");
     }
 
