@@ -368,6 +368,11 @@ void GuiContext::addGlobalHandler(const EventClass& cls, GlobalHandler handler) 
     globalHandlers_[&cls].push_back(std::move(handler));
 }
 
+std::size_t GuiContext::globalHandlerCount(const EventClass& cls) const {
+    const auto it = globalHandlers_.find(&cls);
+    return it == globalHandlers_.end() ? 0 : it->second.size();
+}
+
 void GuiContext::dispatchGlobal(Event& event) {
     for (const EventClass* cls = &event.eventClass(); cls; cls = cls->base) {
         auto it = globalHandlers_.find(cls);

@@ -139,6 +139,8 @@ public:
         addGlobalHandler(E::staticClass(), [h = std::move(handler)](Event& e) { return h(static_cast<E&>(e)); });
     }
     void addGlobalHandler(const EventClass& cls, GlobalHandler handler);
+    // How many global handlers wait for events of exactly this class.
+    std::size_t globalHandlerCount(const EventClass& cls) const;
 
     // The GUI's virtual file system (fonts, style images, config files): the
     // one of the Vfs module, shared with the config loader.

@@ -304,6 +304,9 @@ int InputArea::textWidth(int from, int to) const {
 
 void InputArea::fitEndToStart() {
     const float w = width();
+    // A start past the text's end (left by a caret move at the text's start
+    // in a field narrower than the caret) would show nothing ever after.
+    scrollStart_ = std::clamp(scrollStart_, 0, textLength());
     scrollEnd_ = scrollStart_;
     layout(scrollStart_, textLength(), [&](int i, int x, int advance) {
         if (static_cast<float>(x + advance + caretEndExtra()) <= w) scrollEnd_ = scrollStart_ + i + 1;
@@ -312,6 +315,7 @@ void InputArea::fitEndToStart() {
 
 void InputArea::fitStartToEnd() {
     const float w = width();
+    scrollEnd_ = std::clamp(scrollEnd_, 0, textLength());
     scrollStart_ = 0;
     const int total = textWidth(0, scrollEnd_);
     if (static_cast<float>(total) <= w) return;

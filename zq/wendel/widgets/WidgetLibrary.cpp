@@ -3,14 +3,17 @@
 #include "zq/wendel/Wendel.hpp"
 #include "zq/wendel/widgets/Check.hpp"
 #include "zq/wendel/widgets/ClipView.hpp"
+#include "zq/wendel/widgets/Combo.hpp"
 #include "zq/wendel/widgets/Icon.hpp"
 #include "zq/wendel/widgets/Input.hpp"
 #include "zq/wendel/widgets/InputArea.hpp"
 #include "zq/wendel/widgets/Menu.hpp"
+#include "zq/wendel/widgets/Picker.hpp"
 #include "zq/wendel/widgets/ScrollView.hpp"
 #include "zq/wendel/widgets/Scrollbar.hpp"
 #include "zq/wendel/widgets/Slider.hpp"
 #include "zq/wendel/widgets/TabView.hpp"
+#include "zq/wendel/widgets/TextList.hpp"
 #include "zq/wendel/widgets/TickBox.hpp"
 #include "zq/wendel/widgets/WidgetSlider.hpp"
 #include "zq/wendel/widgets/XCheck.hpp"
@@ -26,6 +29,9 @@ void initWidgetLibrary() {
     initIcon();
     initInputArea();
     initInput();
+    initPicker();
+    initTextList();
+    initCombo();
     initClipView();
     initWidgetSlider();
     initScrollbar();

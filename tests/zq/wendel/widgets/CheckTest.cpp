@@ -35,6 +35,7 @@ protected:
     }
     void TearDown() override {
         setFontRenderer(nullptr);
+        resetFonts(); // the glyphs went into the recording renderer's textures
         WidgetFixture::TearDown();
     }
     TickBox& tick() { return widget<TickBox>("root.tick"); }

@@ -427,6 +427,33 @@ TEST_F(TextInput, AResizedFieldLaysItsVisibleRangeOutAgain) {
     EXPECT_EQ(test::printedText(font, printed), "abcdefghijklmnopqrstuvwx");
 }
 
+TEST_F(TextInput, AFieldNarrowerThanTheCaretKeepsItsRangeInsideTheText) {
+    field().userSize(vec2(10, 22)); // the area is 2 pixels wide
+    frame();
+    field().text("abc");
+    area().focus(); // all selected, the caret at the end
+    struct Step {
+        KeySym sym;
+        char32_t unicode;
+        const char* text;
+    };
+    const Step steps[] = {{KeySym::Delete, noChar, ""},
+                          {KeySym::x, 'x', "x"},
+                          {KeySym::Home, noChar, "x"},
+                          {KeySym::BackSpace, noChar, "x"},
+                          {KeySym::Delete, noChar, ""}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        tap(s.sym, s.unicode);
+        EXPECT_EQ(field().text(), s.text);
+        const int n = static_cast<int>(area().text32().size());
+        EXPECT_LE(0, area().scrollStart());
+        EXPECT_LE(area().scrollStart(), area().scrollEnd());
+        EXPECT_LE(area().scrollEnd(), n);
+        render();
+    }
+}
+
 TEST_F(TextInput, TextRoundTripsThroughUtf8) {
     // clang-format off
     const struct {

@@ -114,6 +114,19 @@ TEST_F(ScrollViews, UseChildSizeReachesTheClipView) {
     EXPECT_FALSE(view().hscroll().widgetEnabled());
 }
 
+TEST_F(ScrollViews, ArrowButtonsShowTheirDirection) {
+    open(1000, 1000);
+    const auto dir = [](GenericButton& b) { return dynamic_cast<ScrollbarButton&>(b).arrowDir(); };
+    EXPECT_EQ(dir(view().hscroll().button1()), 0);
+    EXPECT_EQ(dir(view().hscroll().button2()), 1);
+    EXPECT_EQ(dir(view().vscroll().button1()), 2);
+    EXPECT_EQ(dir(view().vscroll().button2()), 3);
+    auto& button = dynamic_cast<ScrollbarButton&>(view().vscroll().button2());
+    button.arrowDir(0);
+    EXPECT_EQ(button.arrowDir(), 0);
+    EXPECT_NE(zq::test::thrownMessage([&] { button.arrowDir(4); }).find("out of range"), std::string::npos);
+}
+
 TEST_F(ScrollViews, BarsFollowTheContentOneFrameLate) {
     open(100, 50);
     content().userSize(vec2(100, 300));

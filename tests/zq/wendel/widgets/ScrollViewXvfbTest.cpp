@@ -1,12 +1,14 @@
 // A scroll view in a real window on a private X server: the shipped
-// definitions show both bars over content larger than the view, the
-// content is clipped to the view, and xdotool's wheel notches scroll it.
+// definitions show both bars (handles and arrows drawn) over content larger
+// than the view, the content is clipped to the view, and xdotool's wheel
+// notches scroll it; a value slider's handle shows over its track.
 
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
 #include "tests/support/Xvfb.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/wendel/ConfigLinker.hpp"
+#include "zq/wendel/Font.hpp"
 #include "zq/wendel/backend/gl/Renderer.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
 #include "zq/wendel/widgets/ScrollView.hpp"
@@ -42,6 +44,8 @@ protected:
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
         resetGui();
+        // Glyphs cached by other tests' renderers must not reach the GL one.
+        resetFonts();
         backend::gl::resetWindowFactory();
         test::initWendelForTest();
         initWidgetLibrary();
@@ -56,6 +60,7 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        resetFonts();
     }
 
     void frame() {
@@ -99,7 +104,8 @@ protected:
     std::unique_ptr<backend::gl::Renderer> renderer;
 };
 
-const Rgb red{204, 51, 51}, green{51, 204, 51}, dark{13, 15, 20}, handle{92, 110, 153}, track{23, 26, 36};
+const Rgb red{204, 51, 51}, green{51, 204, 51}, dark{13, 15, 20}, handle{92, 110, 153}, track{23, 26, 36},
+    arrow{200, 208, 230}, button{51, 61, 84}, sliderHandle{140, 158, 204};
 
 TEST_F(ScrollViewWindow, WheelNotchesScrollTheClippedContent) {
     ASSERT_TRUE(framesUntil([&] {
@@ -114,13 +120,21 @@ TEST_F(ScrollViewWindow, WheelNotchesScrollTheClippedContent) {
     EXPECT_EQ(view().clipView().overrideSizeForFrame(), vec2(186, 136));
     EXPECT_TRUE(near(pixel(50, 5), red)) << "the content's top";
     EXPECT_TRUE(near(pixel(220, 50), dark)) << "the window beside the view: the wide content is clipped";
-    EXPECT_TRUE(near(pixel(50, 165), dark)) << "below the view: the tall content is clipped";
+    EXPECT_TRUE(near(pixel(50, 175), dark)) << "below the view: the tall content is clipped";
     // The vertical bar's handle over its track.
     const IWidget& knob = *view().vscroll().slider().handle();
     const vec2 at = knob.globalOffset(), size = knob.overrideSizeForFrame();
     ASSERT_GT(size.y, 14);
     EXPECT_TRUE(near(pixel(static_cast<int>(at.x + size.x / 2), static_cast<int>(at.y + size.y / 2)), handle));
     EXPECT_TRUE(near(pixel(static_cast<int>(at.x + size.x / 2), static_cast<int>(at.y + size.y + 10)), track));
+    // The up button's arrow: its tip's middle, and the button's face beside it.
+    const vec2 up = view().vscroll().button1().globalOffset();
+    EXPECT_TRUE(near(pixel(static_cast<int>(up.x) + 7, static_cast<int>(up.y) + 7), arrow));
+    EXPECT_TRUE(near(pixel(static_cast<int>(up.x) + 2, static_cast<int>(up.y) + 11), button));
+
+    // The value slider below: its handle at the start, over the track.
+    EXPECT_TRUE(near(pixel(6, 158), sliderHandle));
+    EXPECT_TRUE(near(pixel(60, 158), track));
 
     // Eight notches down over the content: 0.24 of the track, the content
     // shifted by 0.24 of its 600 pixels, so green fills the view's top.

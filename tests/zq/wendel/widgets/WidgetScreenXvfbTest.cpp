@@ -1,8 +1,9 @@
-// The widget library's check box, radio buttons, icon and text field in a
-// real window on a private X server (data/widget-screen.cfg, which imports
-// the shipped definitions): the picture shows their looks, an XTest click
-// toggles the check box and picks a radio button, and xdotool typing into
-// the focused field changes its text.
+// The widget library's first widgets in a real window on a private X server
+// (data/widgetScreen.cfg, which imports the shipped definitions): the
+// picture shows their looks, an XTest click toggles the check box and picks
+// a radio button, xdotool typing into the focused field changes its text,
+// and a click opens the combo's pop-up over the content, where a second
+// click picks an entry.
 
 #include "platform/win32/Display.hpp"
 #include "platform/win32/Hwnd.hpp"
@@ -13,6 +14,7 @@
 #include "zq/wendel/backend/gl/Renderer.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
 #include "zq/wendel/widgets/Check.hpp"
+#include "zq/wendel/widgets/Combo.hpp"
 #include "zq/wendel/widgets/Icon.hpp"
 #include "zq/wendel/widgets/Input.hpp"
 #include "zq/wendel/widgets/TickBox.hpp"
@@ -56,20 +58,22 @@ protected:
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
         resetGui();
+        // Glyphs drawn by earlier tests sit in other renderers' textures.
+        resetFonts();
         backend::gl::resetWindowFactory();
         resetXCheckClickCounter();
         test::initWendelForTest();
         initWidgetLibrary();
         resetVfs(ZQ_SOURCE_DIR "/tests/zq/wendel/widgets/data");
         mount(ZQ_SOURCE_DIR "/data");
-        config = loadConfig("widget-screen.cfg");
+        config = loadConfig("widgetScreen.cfg");
         ASSERT_NE(config, nullptr);
         renderer = std::make_unique<Renderer>();
         frame();
         ASSERT_TRUE(framesUntil([&] {
             XWindowAttributes a{};
             XGetWindowAttributes(dpy, xWindow(), &a);
-            const auto& screen = find<TopLevelWindow>("screen");
+            const TopLevelWindow& screen = window();
             return a.map_state == IsViewable && a.width == screen.width() && a.height == screen.height() &&
                    a.width >= minWidth && a.height >= minHeight;
         })) << "the window did not open at its laid-out size";
@@ -80,6 +84,7 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        resetFonts();
         resetVfs(".");
         resetXCheckClickCounter();
     }
@@ -109,7 +114,14 @@ protected:
         if (!w) throw std::runtime_error("no widget of the expected class at " + std::string(path));
         return *w;
     }
-    unsigned long xWindow() { return win32::xWindowOf(find<TopLevelWindow>("screen").window().hdc); }
+    // The one window: it has no name (see the GUI description).
+    TopLevelWindow& window() {
+        TopLevelWindow* found = nullptr;
+        gui().iterTopWidgets([&](IWidget& w) { return (found = dynamic_cast<TopLevelWindow*>(&w)) ? 1 : 0; });
+        if (!found) throw std::runtime_error("no top-level window");
+        return *found;
+    }
+    unsigned long xWindow() { return win32::xWindowOf(window().window().hdc); }
     static vec2 centre(IWidget& w) { return w.globalOffset() + w.overrideSizeForFrame() * 0.5f; }
 
     // An XTest click of the left button at a window point.
@@ -210,6 +222,38 @@ TEST_F(WidgetScreen, TypingIntoTheFocusedFieldChangesItsText) {
     frame();
     EXPECT_GT(brightPixels(area, areaSize), 15) << "the text is drawn";
     EXPECT_EQ(gui().getProperty<std::string>("screen.name.text"), "zq 42");
+}
+
+TEST_F(WidgetScreen, FocusSelectsAllSoTypingReplacesTheText) {
+    Input& name = find<Input>("screen.name");
+    name.text("hello");
+    clickAt(centre(name));
+    ASSERT_TRUE(framesUntil([&] { return name.hasFocus(); }));
+    ASSERT_EQ(std::system("xdotool type --delay 5 'Vex moor'"), 0) << "xdotool could not type";
+    EXPECT_TRUE(framesUntil([&] { return name.text() == "Vex moor"; })) << "typed: '" << name.text() << "'";
+}
+
+TEST_F(WidgetScreen, AClickOpensTheComboOverTheContentAndASecondPicks) {
+    Combo& combo = find<Combo>("screen.combo");
+    const vec2 size = combo.overrideSizeForFrame();
+    // A point the pop-up will cover: below the combo, right of its entries.
+    const vec2 below = combo.globalOffset() + vec2(size.x - 6, size.y + 100);
+    ASSERT_LT(below.y, window().height());
+    const Rgb content = bytes(0.1f, 0.11f, 0.14f), list = bytes(0.1f, 0.12f, 0.18f);
+    EXPECT_TRUE(near(pixel(below), content));
+    clickAt(centre(combo.button()));
+    ASSERT_TRUE(framesUntil([&] { return combo.popupOpen(); }));
+    frame();
+    EXPECT_TRUE(near(pixel(below), list)) << "the pop-up's list is drawn over the content";
+
+    const auto& entries = dynamic_cast<Group&>(combo.textList().picker().items()).children();
+    ASSERT_EQ(entries.size(), 3u);
+    clickAt(centre(*entries[1]));
+    EXPECT_TRUE(framesUntil([&] { return !combo.popupOpen(); }));
+    EXPECT_EQ(gui().getProperty<std::string>("screen.combo.selected"), "Green");
+    EXPECT_EQ(gui().getProperty<int>("screen.combo.selectedIdx"), 1);
+    frame();
+    EXPECT_TRUE(near(pixel(below), content)) << "the pop-up is gone";
 }
 
 } // namespace

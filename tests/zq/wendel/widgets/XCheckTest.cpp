@@ -38,6 +38,7 @@ protected:
     void TearDown() override {
         resetXCheckClickCounter();
         setFontRenderer(nullptr);
+        resetFonts(); // the glyphs went into the recording renderer's textures
         WidgetFixture::TearDown();
     }
     SelectionGroup pass() {
