@@ -23,6 +23,20 @@ namespace {
 constexpr int32_t toiContactCapacity = 32;
 constexpr int32_t toiJointCapacity = 32;
 
+// Below this bound on how far two shapes' points can approach each other over
+// the rest of the step, their time of impact cannot fall inside the step: the
+// first advancement already overshoots it or starts from touching (the
+// smallest advancement asked of it is 0.002; the margin covers rounding).
+constexpr float toiMotionThreshold = 0.0019f;
+
+// |d1 - d2| + |w1| r1 + |w2| r2 over the sweeps' remaining motion: at least
+// the approach speed bound that the time of impact divides by.
+float sweptApproachBound(const ktShape* s1, const ktSweep& sweep1, const ktShape* s2, const ktSweep& sweep2) {
+    const ktVec2 d = (sweep1.c - sweep1.c0) - (sweep2.c - sweep2.c0);
+    return d.length() + ktAbs(sweep1.a - sweep1.a0) * s1->getSweepRadius() +
+           ktAbs(sweep2.a - sweep2.a0) * s2->getSweepRadius();
+}
+
 // Puts the joint's edge at the head of the body's joint list.
 void linkJointEdge(ktJointEdge& edge, ktJoint* joint, ktBody* body, ktBody* other) {
     edge.joint = joint;
@@ -403,6 +417,17 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
                 ktBody* b1 = s1->body;
                 ktBody* b2 = s2->body;
                 if ((b1->isStatic || b1->isSleeping()) && (b2->isStatic || b2->isSleeping())) continue;
+                // Bodies too slow to meet within the step: no event, and no
+                // sweep to bring to a common start.
+                // Bodies too slow to meet within the step: the time of impact
+                // would be 0 or 1, neither of which is an event, and is kept
+                // as 1 until the bodies move again.
+                if (b1->sweep.t0 == b2->sweep.t0 &&
+                    sweptApproachBound(s1, b1->sweep, s2, b2->sweep) < toiMotionThreshold) {
+                    c->setTimeOfImpact(1.0f);
+                    c->flags |= ktContact::toiFlag;
+                    continue;
+                }
 
                 float t0 = b1->sweep.t0;
                 if (b1->sweep.t0 < b2->sweep.t0) {

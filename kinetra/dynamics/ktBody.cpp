@@ -340,7 +340,7 @@ void ktBody::putToSleep() {
 
 bool ktBody::updateShapeProxies() {
     ktTransform start;
-    start.R.set(sweep.a0);
+    start.R = rotation(sweep.a0);
     start.position = sweep.c0 - mul(start.R, sweep.localCenter);
 
     bool inRange = false;

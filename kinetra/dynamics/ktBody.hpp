@@ -3,6 +3,7 @@
 // accumulated force and torque, mass properties, flags and the lists of its
 // shapes, joints and contacts. Created and destroyed only by its world.
 
+#include <cmath>
 #include <cstdint>
 
 #include "kinetra/common/ktMath.hpp"
@@ -105,8 +106,26 @@ public:
     // the world box (the body is then frozen when freezing is allowed).
     bool updateShapeProxies();
     void updateTransformFromSweep() {
-        transform.R.set(sweep.a);
+        transform.R = rotation(sweep.a);
         transform.position = sweep.c - mul(transform.R, sweep.localCenter);
+    }
+    // The rotation by angle, as ktMatrix22::rotation builds it. Two angles
+    // are remembered with their rotations: the latest one (a body's angle
+    // often stays the same over a position correction) and the one at the
+    // start of the step's motion, which the proxy update reads again.
+    const ktMatrix22& rotation(float angle) {
+        if (angle == rotationAngles_[latestRotation]) return rotations_[latestRotation];
+        if (angle == rotationAngles_[startRotation]) return rotations_[startRotation];
+        rotationAngles_[latestRotation] = angle;
+        rotations_[latestRotation] = ktMatrix22::rotation(angle);
+        return rotations_[latestRotation];
+    }
+    // Starts the step's motion from the current centre and angle.
+    void beginSweepMotion() {
+        sweep.c0 = sweep.c;
+        sweep.a0 = sweep.a;
+        rotationAngles_[startRotation] = rotationAngles_[latestRotation];
+        rotations_[startRotation] = rotations_[latestRotation];
     }
     bool jointPreventsCollision(const ktBody* other) const;
     void advanceSweep(float t);
@@ -141,8 +160,15 @@ public:
     ktShape* shapeList = nullptr;
     int32_t shapeCount = 0;
     int32_t islandIndex = 0;
+    // The body's place in the velocity arrays of the contact solver that saw it last.
+    int32_t solverIndex = -1;
 
 private:
+    // Not-a-number matches no angle.
+    enum { latestRotation, startRotation };
+    float rotationAngles_[2] = {std::nanf(""), std::nanf("")};
+    ktMatrix22 rotations_[2];
+
     ktShape* createEdgeChain(const ktEdgeDef& def);
     static void unlinkEdge(ktEdge* edge);
     void attachShape(ktShape* shape);

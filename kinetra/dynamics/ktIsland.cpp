@@ -68,8 +68,7 @@ void ktIsland::integratePositions(float dt) {
     for (int32_t i = 0; i < bodyCount; ++i) {
         ktBody* b = bodies[static_cast<size_t>(i)];
         if (b->isStatic) continue;
-        b->sweep.c0 = b->sweep.c;
-        b->sweep.a0 = b->sweep.a;
+        b->beginSweepMotion();
         b->sweep.c += dt * b->linearVelocity;
         b->sweep.a += dt * b->angularVelocity;
         b->updateTransformFromSweep();
@@ -79,13 +78,17 @@ void ktIsland::integratePositions(float dt) {
 void ktIsland::solve(const ktTimeStep& step, ktVec2 gravity, bool allowSleep) {
     integrateVelocities(step.dt, gravity);
 
-    contactSolver.reset(step, contacts.data(), contactCount);
+    contactSolver.reset(step, contacts.data(), contactCount, bodies.data(), bodyCount);
     contactSolver.warmStart(step);
     for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->prepareVelocitySolve(step);
 
-    for (int32_t it = 0; it < step.velocityIterations; ++it) {
-        for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solveVelocities(step);
-        contactSolver.solveVelocities();
+    if (jointCount == 0) {
+        contactSolver.solveVelocities(step.velocityIterations);
+    } else {
+        for (int32_t it = 0; it < step.velocityIterations; ++it) {
+            for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solveVelocities(step);
+            contactSolver.solveVelocities();
+        }
     }
     contactSolver.storeImpulses();
 
@@ -132,15 +135,19 @@ void ktIsland::updateSleep(float dt) {
 }
 
 void ktIsland::solveTOI(const ktTimeStep& subStep) {
-    contactSolver.reset(subStep, contacts.data(), contactCount);
+    contactSolver.reset(subStep, contacts.data(), contactCount, bodies.data(), bodyCount);
 
     ktTimeStep jointStep = subStep;
     jointStep.warmStarting = true;
     for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->prepareVelocitySolve(jointStep);
 
-    for (int32_t it = 0; it < subStep.velocityIterations; ++it) {
-        contactSolver.solveVelocities();
-        for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solveVelocities(subStep);
+    if (jointCount == 0) {
+        contactSolver.solveVelocities(subStep.velocityIterations);
+    } else {
+        for (int32_t it = 0; it < subStep.velocityIterations; ++it) {
+            contactSolver.solveVelocities();
+            for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solveVelocities(subStep);
+        }
     }
 
     integratePositions(subStep.dt);

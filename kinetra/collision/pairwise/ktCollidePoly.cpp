@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "kinetra/collision/shapes/ktPolygon.hpp"
+#include "kinetra/common/ktLanes.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
 
 namespace kinetra {
@@ -12,56 +13,70 @@ namespace {
 constexpr float maxFloat = std::numeric_limits<float>::max();
 
 int32_t nextIndex(int32_t i, int32_t count) { return i + 1 < count ? i + 1 : 0; }
-int32_t prevIndex(int32_t i, int32_t count) { return i > 0 ? i - 1 : count - 1; }
 
-} // namespace
-
-float edgeSeparation(const ktPolygon* poly1, const ktTransform& T1, int32_t edge1, const ktPolygon* poly2,
-                     const ktTransform& T2) {
-    // The polygon's own arrays, not its virtual getters: this runs several
-    // times per polygon pair and step.
-    const std::vector<ktVec2>& vertices2 = poly2->vertices;
-    const int32_t count2 = poly2->vertexCount;
-    ktVec2 normalWorld = mul(T1.R, poly1->normals[edge1]);
-    ktVec2 normal1 = mulT(T2.R, normalWorld);
-
+// The index of the first of count points (coordinate arrays xs, ys, padded to
+// a multiple of four) whose dot(point, d) is better than all before it, from
+// start; the dot products four at a time.
+template <class Better>
+int32_t firstBest(const float* xs, const float* ys, int32_t count, ktVec2 d, float start, Better better) {
+    const ktLanes dx = broadcast(d.x), dy = broadcast(d.y);
     int32_t index = 0;
-    float minDot = maxFloat;
-    for (int32_t i = 0; i < count2; ++i) {
-        float d = dot(vertices2[i], normal1);
-        if (d < minDot) {
-            minDot = d;
-            index = i;
+    float best = start;
+    for (int32_t base = 0; base < count; base += 4) {
+        const ktLanes dots = loadLanes(xs + base) * dx + loadLanes(ys + base) * dy;
+        const int32_t lanes = count - base < 4 ? count - base : 4;
+        for (int32_t k = 0; k < lanes; ++k) {
+            if (better(dots[k], best)) {
+                best = dots[k];
+                index = base + k;
+            }
         }
     }
-    return dot(mul(T2, vertices2[index]) - mul(T1, poly1->vertices[edge1]), normalWorld);
+    return index;
 }
 
-float findMaxSeparation(int32_t& edgeIndex, const ktPolygon* poly1, const ktTransform& T1, const ktPolygon* poly2,
-                        const ktTransform& T2) {
+constexpr auto smaller = [](float a, float b) { return a < b; };
+constexpr auto larger = [](float a, float b) { return a > b; };
+int32_t prevIndex(int32_t i, int32_t count) { return i > 0 ? i - 1 : count - 1; }
+
+// A polygon with its transform and its world vertices, normals and centroid
+// under that transform: the separating-axis search reads them many times
+// per pair, and each polygon meets several others in a step.
+struct Placed {
+    Placed(const ktPolygon* poly, const ktTransform& T) : poly(poly), T(T), world(poly->inWorld(T)) {}
+
+    const ktPolygon* poly;
+    const ktTransform& T;
+    ktPolygon::WorldGeometry world;
+};
+
+float separationOfEdge(const Placed& p1, int32_t edge1, const Placed& p2) {
+    // The polygon's own arrays, not its virtual getters: this runs several
+    // times per polygon pair and step.
+    const ktPolygon* poly2 = p2.poly;
+    const ktVec2 normalWorld = p1.world.normals[edge1];
+    const ktVec2 normal1 = mulT(p2.T.R, normalWorld);
+    const int32_t index =
+        firstBest(poly2->vertexXs.data(), poly2->vertexYs.data(), poly2->vertexCount, normal1, maxFloat, smaller);
+    return dot(p2.world.vertices[index] - p1.world.vertices[edge1], normalWorld);
+}
+
+float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
+    const ktPolygon* poly1 = p1.poly;
     const int32_t count1 = poly1->vertexCount;
-    const std::vector<ktVec2>& normals1 = poly1->normals;
 
     // Start from the face that points most towards poly2's centroid.
-    ktVec2 d = mul(T2, poly2->centroid) - mul(T1, poly1->centroid);
-    ktVec2 dLocal = mulT(T1.R, d);
-    int32_t edge = 0;
-    float maxDot = -maxFloat;
-    for (int32_t i = 0; i < count1; ++i) {
-        float value = dot(normals1[i], dLocal);
-        if (value > maxDot) {
-            maxDot = value;
-            edge = i;
-        }
-    }
+    ktVec2 d = p2.world.centroid - p1.world.centroid;
+    ktVec2 dLocal = mulT(p1.T.R, d);
+    const int32_t edge = firstBest(poly1->normalXs.data(), poly1->normalYs.data(), count1, dLocal, -maxFloat, larger);
 
-    float s = edgeSeparation(poly1, T1, edge, poly2, T2);
+    float s = separationOfEdge(p1, edge, p2);
     if (s > 0.0f) return s;
     int32_t prevEdge = prevIndex(edge, count1);
-    float sPrev = edgeSeparation(poly1, T1, prevEdge, poly2, T2);
+    float sPrev = separationOfEdge(p1, prevEdge, p2);
     if (sPrev > 0.0f) return sPrev;
     int32_t nextEdge = nextIndex(edge, count1);
-    float sNext = edgeSeparation(poly1, T1, nextEdge, poly2, T2);
+    float sNext = separationOfEdge(p1, nextEdge, p2);
     if (sNext > 0.0f) return sNext;
 
     // Hill-climb towards the better neighbour.
@@ -84,7 +99,7 @@ float findMaxSeparation(int32_t& edgeIndex, const ktPolygon* poly1, const ktTran
     // Each step must improve, so the climb ends within count1 steps.
     for (;;) {
         int32_t candidate = upwards ? nextIndex(bestEdge, count1) : prevIndex(bestEdge, count1);
-        s = edgeSeparation(poly1, T1, candidate, poly2, T2);
+        s = separationOfEdge(p1, candidate, p2);
         if (s > 0.0f) return s;
         if (s > best) {
             bestEdge = candidate;
@@ -97,33 +112,41 @@ float findMaxSeparation(int32_t& edgeIndex, const ktPolygon* poly1, const ktTran
     return best;
 }
 
-void findIncidentEdge(ktClipVertex c[2], const ktPolygon* poly1, const ktTransform& T1, int32_t edge1,
-                      const ktPolygon* poly2, const ktTransform& T2) {
+void incidentEdge(ktClipVertex c[2], const Placed& p1, int32_t edge1, const Placed& p2) {
+    const ktPolygon* poly2 = p2.poly;
     const int32_t count2 = poly2->vertexCount;
-    const std::vector<ktVec2>& vertices2 = poly2->vertices;
-    const std::vector<ktVec2>& normals2 = poly2->normals;
-    ktVec2 normal1 = mulT(T2.R, mul(T1.R, poly1->normals[edge1]));
-
-    int32_t index = 0;
-    float minDot = maxFloat;
-    for (int32_t i = 0; i < count2; ++i) {
-        float value = dot(normals2[i], normal1);
-        if (value < minDot) {
-            minDot = value;
-            index = i;
-        }
-    }
-    int32_t i1 = index;
+    ktVec2 normal1 = mulT(p2.T.R, p1.world.normals[edge1]);
+    int32_t i1 = firstBest(poly2->normalXs.data(), poly2->normalYs.data(), count2, normal1, maxFloat, smaller);
     int32_t i2 = nextIndex(i1, count2);
 
-    c[0].v = mul(T2, vertices2[i1]);
+    c[0].v = p2.world.vertices[i1];
     c[0].id.referenceEdge = edge1 & 0xFF;
     c[0].id.incidentEdge = i1 & 0xFF;
     c[0].id.incidentVertex = 0;
-    c[1].v = mul(T2, vertices2[i2]);
+    c[1].v = p2.world.vertices[i2];
     c[1].id.referenceEdge = edge1 & 0xFF;
     c[1].id.incidentEdge = i2 & 0xFF;
     c[1].id.incidentVertex = 1;
+}
+
+} // namespace
+
+float edgeSeparation(const ktPolygon* poly1, const ktTransform& T1, int32_t edge1, const ktPolygon* poly2,
+                     const ktTransform& T2) {
+    const Placed p1(poly1, T1);
+    return separationOfEdge(p1, edge1, Placed(poly2, T2));
+}
+
+float findMaxSeparation(int32_t& edgeIndex, const ktPolygon* poly1, const ktTransform& T1, const ktPolygon* poly2,
+                        const ktTransform& T2) {
+    const Placed p1(poly1, T1);
+    return maxSeparation(edgeIndex, p1, Placed(poly2, T2));
+}
+
+void findIncidentEdge(ktClipVertex c[2], const ktPolygon* poly1, const ktTransform& T1, int32_t edge1,
+                      const ktPolygon* poly2, const ktTransform& T2) {
+    const Placed p1(poly1, T1);
+    incidentEdge(c, p1, edge1, Placed(poly2, T2));
 }
 
 int32_t clipSegmentToLine(ktClipVertex vOut[2], const ktClipVertex vIn[2], const ktVec2& normal, float offset) {
@@ -146,43 +169,40 @@ void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolyg
     manifold.pointCount = 0;
     const ktTransform& TA = polyA->getBody()->transform;
     const ktTransform& TB = polyB->getBody()->transform;
+    const Placed placedA(polyA, TA);
+    const Placed placedB(polyB, TB);
 
     int32_t edgeA = 0;
-    float separationA = findMaxSeparation(edgeA, polyA, TA, polyB, TB);
+    float separationA = maxSeparation(edgeA, placedA, placedB);
     if (separationA > 0.0f) return;
     int32_t edgeB = 0;
-    float separationB = findMaxSeparation(edgeB, polyB, TB, polyA, TA);
+    float separationB = maxSeparation(edgeB, placedB, placedA);
     if (separationB > 0.0f) return;
 
     // Prefer polyA's face unless polyB's is clearly better.
     constexpr float relativeTolerance = 0.98f;
     constexpr float absoluteTolerance = 0.001f;
-    const ktPolygon* poly1 = polyA;
-    const ktPolygon* poly2 = polyB;
-    ktTransform T1 = TA;
-    ktTransform T2 = TB;
+    const Placed* p1 = &placedA;
+    const Placed* p2 = &placedB;
     int32_t edge1 = edgeA;
     int32_t flip = 0;
     if (separationB > relativeTolerance * separationA + absoluteTolerance) {
-        poly1 = polyB;
-        poly2 = polyA;
-        T1 = TB;
-        T2 = TA;
+        p1 = &placedB;
+        p2 = &placedA;
         edge1 = edgeB;
         flip = 1;
     }
 
     ktClipVertex incident[2];
-    findIncidentEdge(incident, poly1, T1, edge1, poly2, T2);
+    incidentEdge(incident, *p1, edge1, *p2);
 
-    const std::vector<ktVec2>& vertices1 = poly1->vertices;
-    ktVec2 f1 = vertices1[edge1];
-    ktVec2 f2 = vertices1[nextIndex(edge1, poly1->vertexCount)];
-    ktVec2 sideNormal = mul(T1.R, f2 - f1);
+    const ktPolygon* poly1 = p1->poly;
+    const int32_t edge2 = nextIndex(edge1, poly1->vertexCount);
+    ktVec2 sideNormal = mul(p1->T.R, poly1->vertices[edge2] - poly1->vertices[edge1]);
     sideNormal.normalize();
     ktVec2 frontNormal = cross(sideNormal, 1.0f);
-    f1 = mul(T1, f1);
-    f2 = mul(T1, f2);
+    const ktVec2 f1 = p1->world.vertices[edge1];
+    const ktVec2 f2 = p1->world.vertices[edge2];
     float frontOffset = dot(frontNormal, f1);
     float sideOffset1 = -dot(sideNormal, f1);
     float sideOffset2 = dot(sideNormal, f2);

@@ -1,6 +1,7 @@
 #include "kinetra/collision/shapes/ktPolygon.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -48,6 +49,21 @@ ktPolygon::ktPolygon(const ktPolyDef& def)
     computeCentroid();
     computeOrientedBox();
     computeCoreVertices();
+    computeCoordinateArrays();
+}
+
+void ktPolygon::computeCoordinateArrays() {
+    const size_t padded = (static_cast<size_t>(vertexCount) + 3) / 4 * 4;
+    vertexXs.assign(padded, 0.0f);
+    vertexYs.assign(padded, 0.0f);
+    normalXs.assign(padded, 0.0f);
+    normalYs.assign(padded, 0.0f);
+    for (size_t i = 0; i < static_cast<size_t>(vertexCount); ++i) {
+        vertexXs[i] = vertices[i].x;
+        vertexYs[i] = vertices[i].y;
+        normalXs[i] = normals[i].x;
+        normalYs[i] = normals[i].y;
+    }
 }
 
 void ktPolygon::computeNormals() {
@@ -250,6 +266,23 @@ void ktPolygon::updateVertexCache() {
     ktVec2 c = getWorldCenter();
     const size_t n = w.size();
     for (size_t i = 0; i < n; ++i) vertexCache.emplace_back(c, w[i], w[(i + 1) % n]);
+}
+
+ktPolygon::WorldGeometry ktPolygon::inWorld(const ktTransform& transform) const {
+    // Compared bit for bit: a transform that differs only in the sign of a
+    // zero may give other results.
+    if (!world_.valid || std::memcmp(&world_.transform, &transform, sizeof transform) != 0) {
+        world_.transform = transform;
+        world_.valid = true;
+        world_.vertices.resize(static_cast<size_t>(vertexCount));
+        world_.normals.resize(static_cast<size_t>(vertexCount));
+        for (int32_t i = 0; i < vertexCount; ++i) {
+            world_.vertices[static_cast<size_t>(i)] = mul(transform, vertices[static_cast<size_t>(i)]);
+            world_.normals[static_cast<size_t>(i)] = mul(transform.R, normals[static_cast<size_t>(i)]);
+        }
+        world_.centroid = mul(transform, centroid);
+    }
+    return {world_.vertices.data(), world_.normals.data(), world_.centroid};
 }
 
 } // namespace kinetra

@@ -58,15 +58,37 @@ public:
     virtual const std::vector<ktVec2>& getCoreVertices() const { return coreVertices; }
     virtual const std::vector<ktVec2>& getNormals() const { return normals; }
 
+    // The vertices, edge normals and centroid under a transform, each
+    // computed as mul(transform, ·) and mul(transform.R, ·) would, kept
+    // until the polygon is asked for another transform.
+    struct WorldGeometry {
+        const ktVec2* vertices;
+        const ktVec2* normals;
+        ktVec2 centroid;
+    };
+    WorldGeometry inWorld(const ktTransform& transform) const;
+
     ktVec2 centroid;
     ktOrientedBox orientedBox;
     std::vector<ktVec2> vertices;
     std::vector<ktVec2> normals;      // normals[i]: outward normal of edge i -> i+1
     std::vector<ktVec2> coreVertices; // outline moved inward by collisionMargin
     int32_t vertexCount = 0;
+    // The vertices' and normals' coordinates one array each, padded with
+    // zeros to a multiple of four, for dot products four at a time.
+    std::vector<float> vertexXs, vertexYs, normalXs, normalYs;
 
 private:
+    struct WorldCache {
+        ktTransform transform;
+        bool valid = false;
+        std::vector<ktVec2> vertices, normals;
+        ktVec2 centroid;
+    };
+    mutable WorldCache world_;
+
     void computeNormals();
+    void computeCoordinateArrays();
     void validate() const;
     void computeCentroid();
     void computeOrientedBox();

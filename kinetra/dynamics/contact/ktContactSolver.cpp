@@ -1,6 +1,10 @@
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 
+#include <cassert>
+#include <cstring>
+
 #include "kinetra/collision/shapes/ktShape.hpp"
+#include "kinetra/common/ktLanes.hpp"
 #include "kinetra/dynamics/contact/ktContact.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
 #include "kinetra/dynamics/ktWorldCallbacks.hpp"
@@ -14,17 +18,65 @@ constexpr float minAllowedSeparation = -1.5f * linearSlop;
 
 ktVec2 tangentOf(ktVec2 n) { return ktVec2(n.y, -n.x); }
 
+// A body's velocities as (x, y, w, 0), a direction (x, y) with an arm cross
+// in the third lane.
+ktLanes lanesOf(const ktBodyVelocity& velocity) { return loadLanes(&velocity.v.x); }
+void store(ktBodyVelocity& velocity, ktLanes lanes) { storeLanes(&velocity, lanes); }
+ktLanes lanesOf(ktVec2 direction, float third) { return ktLanes{direction.x, direction.y, third, 0.0f}; }
+
 } // namespace
 
 ktContactSolver::ktContactSolver(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount) {
     reset(timeStep, contacts, contactCount);
 }
 
-void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount) {
+void ktContactSolver::addVelocityOf(ktBody* body) {
+    if (holdsVelocityOf(body)) return;
+    body->solverIndex = static_cast<int32_t>(bodies_.size());
+    bodies_.push_back(body);
+}
+
+bool ktContactSolver::holdsVelocityOf(const ktBody* body) const {
+    const int32_t index = body->solverIndex;
+    return index >= 0 && index < static_cast<int32_t>(bodies_.size()) && bodies_[static_cast<size_t>(index)] == body;
+}
+
+void ktContactSolver::loadVelocities() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        velocities_[i].v = bodies_[i]->linearVelocity;
+        velocities_[i].w = bodies_[i]->angularVelocity;
+    }
+}
+
+void ktContactSolver::saveVelocities() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        bodies_[i]->linearVelocity = velocities_[i].v;
+        bodies_[i]->angularVelocity = velocities_[i].w;
+    }
+}
+
+void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount,
+                            ktBody* const* bodies, int32_t bodyCount) {
     step = timeStep;
     constraintCount = 0;
     for (int32_t i = 0; i < contactCount; ++i) constraintCount += contacts[i]->getManifoldCount();
-    constraints.assign(static_cast<size_t>(constraintCount), ktContactConstraint{});
+    // Every field a constraint's solve reads is written below; no clearing first.
+    if (constraints.size() < static_cast<size_t>(constraintCount)) {
+        constraints.resize(static_cast<size_t>(constraintCount));
+        rest_.resize(static_cast<size_t>(constraintCount));
+    }
+    bodies_.clear();
+    if (bodies) {
+        bodies_.assign(bodies, bodies + bodyCount);
+        for (int32_t i = 0; i < bodyCount; ++i) bodies[i]->solverIndex = i;
+    } else {
+        for (int32_t i = 0; i < contactCount; ++i) {
+            if (contacts[i]->getManifoldCount() == 0) continue;
+            addVelocityOf(contacts[i]->getShape1()->body);
+            addVelocityOf(contacts[i]->getShape2()->body);
+        }
+    }
+    if (velocities_.size() < bodies_.size()) velocities_.resize(bodies_.size());
 
     int32_t next = 0;
     for (int32_t i = 0; i < contactCount; ++i) {
@@ -38,39 +90,54 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         const float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
         const float im1 = b1->invMass, iI1 = b1->invI, m1 = b1->mass;
         const float im2 = b2->invMass, iI2 = b2->invI, m2 = b2->mass;
+        const ktMatrix22& R1 = b1->transform.R;
+        const ktMatrix22& R2 = b2->transform.R;
 
         ktManifold& manifold = contact->manifold;
+        ktContactConstraintRest& r = rest_[static_cast<size_t>(next)];
         ktContactConstraint& c = constraints[static_cast<size_t>(next++)];
-        c.body1 = b1;
-        c.body2 = b2;
-        c.manifold = &manifold;
+        r.body1 = b1;
+        r.body2 = b2;
+        r.manifold = &manifold;
+        // 1 for a dynamic body, 0 for a static one.
+        r.positionInvMass1 = m1 * im1;
+        r.positionInvI1 = m1 * iI1;
+        r.positionInvMass2 = m2 * im2;
+        r.positionInvI2 = m2 * iI2;
+        // An island holds both bodies of each of its contacts.
+        assert(holdsVelocityOf(b1) && holdsVelocityOf(b2));
+        c.velocity1 = &velocities_[static_cast<size_t>(b1->solverIndex)];
+        c.velocity2 = &velocities_[static_cast<size_t>(b2->solverIndex)];
         c.normal = manifold.normal;
         c.pointCount = manifold.pointCount;
         c.friction = mixFriction(shape1->friction, shape2->friction);
         c.restitution = mixRestitution(shape1->restitution, shape2->restitution);
-
-        const ktVec2 n = c.normal;
-        const ktVec2 t = tangentOf(n);
-        c.tangent = t;
         c.invMass1 = im1;
         c.invI1 = iI1;
         c.invMass2 = im2;
         c.invI2 = iI2;
+        const float lanes1[4] = {im1, im1, iI1, 0.0f}, lanes2[4] = {im2, im2, iI2, 0.0f};
+        std::memcpy(c.massLanes1, lanes1, sizeof lanes1);
+        std::memcpy(c.massLanes2, lanes2, sizeof lanes2);
+
+        const ktVec2 n = c.normal;
+        const ktVec2 t = c.tangent = tangentOf(n);
         for (int32_t j = 0; j < c.pointCount; ++j) {
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
+            ktContactConstraintRest::Point& rp = r.points[j];
             cp.normalImpulse = mp.normalImpulse;
             cp.tangentImpulse = mp.tangentImpulse;
-            cp.separation = mp.separation;
-            cp.anchor1 = mp.localPoint1;
-            cp.anchor2 = mp.localPoint2;
-            cp.arm1 = mul(b1->transform.R, mp.localPoint1 - b1->sweep.localCenter);
-            cp.arm2 = mul(b2->transform.R, mp.localPoint2 - b2->sweep.localCenter);
+            rp.separation = mp.separation;
+            rp.localArm1 = mp.localPoint1 - b1->sweep.localCenter;
+            rp.localArm2 = mp.localPoint2 - b2->sweep.localCenter;
+            const ktVec2 arm1 = rp.arm1 = mul(R1, rp.localArm1);
+            const ktVec2 arm2 = rp.arm2 = mul(R2, rp.localArm2);
 
-            const float rn1 = cross(cp.arm1, n), rn2 = cross(cp.arm2, n);
+            const float rn1 = cross(arm1, n), rn2 = cross(arm2, n);
             cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
-            cp.positionMass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
-            const float rt1 = cross(cp.arm1, t), rt2 = cross(cp.arm2, t);
+            rp.positionMass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
+            const float rt1 = cross(arm1, t), rt2 = cross(arm2, t);
             cp.rn1 = rn1;
             cp.rn2 = rn2;
             cp.rt1 = rt1;
@@ -78,10 +145,10 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
 
             cp.bias = 0.0f;
-            if (cp.separation > 0.0f) {
-                cp.bias = -step.inverseDt * cp.separation;
+            if (rp.separation > 0.0f) {
+                cp.bias = -step.inverseDt * rp.separation;
             } else {
-                const float vRel = dot(n, v2 + cross(w2, cp.arm2) - v1 - cross(w1, cp.arm1));
+                const float vRel = dot(n, v2 + cross(w2, arm2) - v1 - cross(w1, arm1));
                 if (vRel < -bounceThreshold) cp.bias = -c.restitution * vRel;
             }
         }
@@ -94,7 +161,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             const float k12 = im1 + im2 + iI1 * A.rn1 * B.rn1 + iI2 * A.rn2 * B.rn2;
             const float det = k11 * k22 - k12 * k12;
             if (k11 * k11 < maxBlockCondition * det) {
-                c.blockMatrix = ktMatrix22(ktVec2(k11, k12), ktVec2(k12, k22));
+                c.k11 = k11;
+                c.k12 = k12;
+                c.k22 = k22;
                 const float inv = 1.0f / det;
                 c.blockInverse = ktMatrix22(ktVec2(inv * k22, -inv * k12), ktVec2(-inv * k12, inv * k11));
             } else {
@@ -107,7 +176,8 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
 void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
     if (!warmStep.warmStarting) {
-        for (ktContactConstraint& c : constraints) {
+        for (int32_t i = 0; i < constraintCount; ++i) {
+            ktContactConstraint& c = constraints[static_cast<size_t>(i)];
             for (int32_t j = 0; j < c.pointCount; ++j) {
                 c.points[j].normalImpulse = 0.0f;
                 c.points[j].tangentImpulse = 0.0f;
@@ -115,56 +185,80 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
         }
         return;
     }
-    for (ktContactConstraint& c : constraints) {
-        ktBody* b1 = c.body1;
-        ktBody* b2 = c.body2;
+    if (constraintCount == 0) return;
+    loadVelocities();
+    for (int32_t i = 0; i < constraintCount; ++i) {
+        ktContactConstraint& c = constraints[static_cast<size_t>(i)];
+        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
+        ktBodyVelocity& b1 = *c.velocity1;
+        ktBodyVelocity& b2 = *c.velocity2;
         const ktVec2 n = c.normal, t = c.tangent;
         for (int32_t j = 0; j < c.pointCount; ++j) {
             ktConstraintPoint& cp = c.points[j];
             cp.normalImpulse *= warmStep.dtRatio;
             cp.tangentImpulse *= warmStep.dtRatio;
             const ktVec2 P = cp.normalImpulse * n + cp.tangentImpulse * t;
-            b1->angularVelocity -= c.invI1 * cross(cp.arm1, P);
-            b1->linearVelocity -= c.invMass1 * P;
-            b2->angularVelocity += c.invI2 * cross(cp.arm2, P);
-            b2->linearVelocity += c.invMass2 * P;
+            b1.w -= c.invI1 * cross(r.points[j].arm1, P);
+            b1.v -= c.invMass1 * P;
+            b2.w += c.invI2 * cross(r.points[j].arm2, P);
+            b2.v += c.invMass2 * P;
         }
     }
+    saveVelocities();
 }
 
 // The relative velocity of a point along a direction d, written with the
 // point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
 // dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
-void ktContactSolver::solveVelocities() {
-    for (ktContactConstraint& c : constraints) {
-        ktBody* b1 = c.body1;
-        ktBody* b2 = c.body2;
-        ktVec2 v1 = b1->linearVelocity, v2 = b2->linearVelocity;
-        float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
-        const float im1 = c.invMass1, iI1 = c.invI1, im2 = c.invMass2, iI2 = c.invI2;
+void ktContactSolver::solveVelocities() { solveVelocities(1); }
+
+void ktContactSolver::solveVelocities(int32_t iterations) {
+    if (iterations <= 0 || constraintCount == 0) return;
+    loadVelocities();
+    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
+    saveVelocities();
+}
+
+// Every formula below is the scalar one, evaluated lane by lane: for an
+// impulse lambda along a direction d with arm crosses r1 and r2,
+//   (v1, w1) -= ((im1, iI1) * lambda) * (d, r1), (v2, w2) += ((im2, iI2) * lambda) * (d, r2).
+void ktContactSolver::solveVelocityPass() {
+    ktContactConstraint* const end = constraints.data() + constraintCount;
+    for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
+        ktContactConstraint& c = *cc;
+        ktLanes V1 = lanesOf(*c.velocity1), V2 = lanesOf(*c.velocity2);
+        const ktLanes M1 = loadLanes(c.massLanes1), M2 = loadLanes(c.massLanes2);
         const ktVec2 n = c.normal, t = c.tangent;
+
+        // dot(v2 - v1, d) + w2 r2 - w1 r1
+        auto velocityAlong = [&](ktVec2 d, float r1, float r2) {
+            const ktLanes P = (V2 - V1) * lanesOf(d, 0.0f);
+            return (P[0] + P[1]) + V2[2] * r2 - V1[2] * r1;
+        };
+        auto applyAlong = [&](ktVec2 d, float r1, float r2, float lambda) {
+            const ktLanes L = broadcast(lambda);
+            V1 -= (M1 * L) * lanesOf(d, r1);
+            V2 += (M2 * L) * lanesOf(d, r2);
+        };
 
         if (c.pointCount == 1) {
             ktConstraintPoint& cp = c.points[0];
-            const float vn = dot(v2 - v1, n) + w2 * cp.rn2 - w1 * cp.rn1;
+            const float vn = velocityAlong(n, cp.rn1, cp.rn2);
             const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
-            const float lambda = newImpulse - cp.normalImpulse;
-            v1 -= (im1 * lambda) * n;
-            w1 -= iI1 * lambda * cp.rn1;
-            v2 += (im2 * lambda) * n;
-            w2 += iI2 * lambda * cp.rn2;
+            applyAlong(n, cp.rn1, cp.rn2, newImpulse - cp.normalImpulse);
             cp.normalImpulse = newImpulse;
         } else {
             ktConstraintPoint& cpA = c.points[0];
             ktConstraintPoint& cpB = c.points[1];
             const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
-            const float dvn = dot(v2 - v1, n);
+            const ktLanes P = (V2 - V1) * lanesOf(n, 0.0f);
+            const float dvn = P[0] + P[1];
+            const float w1 = V1[2], w2 = V2[2];
             const float vnA = dvn + w2 * cpA.rn2 - w1 * cpA.rn1;
             const float vnB = dvn + w2 * cpB.rn2 - w1 * cpB.rn1;
-            const ktMatrix22& K = c.blockMatrix;
-            const float k12 = K.col1.y;
-            const float bx = vnA - cpA.bias - (K.col1.x * ax + K.col2.x * ay);
-            const float by = vnB - cpB.bias - (K.col1.y * ax + K.col2.y * ay);
+            const float k12 = c.k12;
+            const float bx = vnA - cpA.bias - (c.k11 * ax + k12 * ay);
+            const float by = vnB - cpB.bias - (k12 * ax + c.k22 * ay);
 
             // The first of the four complementarity cases that holds.
             float xx, xy;
@@ -191,59 +285,59 @@ void ktContactSolver::solveVelocities() {
                 }
             }
             if (solved) {
+                // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA + dy rnB): the
+                // third lane multiplies by 1.
                 const float dx = xx - ax, dy = xy - ay;
                 const float sum = dx + dy;
-                v1 -= (im1 * sum) * n;
-                w1 -= iI1 * (dx * cpA.rn1 + dy * cpB.rn1);
-                v2 += (im2 * sum) * n;
-                w2 += iI2 * (dx * cpA.rn2 + dy * cpB.rn2);
+                const ktLanes N = lanesOf(n, 1.0f);
+                V1 -= (M1 * lanesOf(ktVec2(sum, sum), dx * cpA.rn1 + dy * cpB.rn1)) * N;
+                V2 += (M2 * lanesOf(ktVec2(sum, sum), dx * cpA.rn2 + dy * cpB.rn2)) * N;
                 cpA.normalImpulse = xx;
                 cpB.normalImpulse = xy;
             }
         }
 
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            ktConstraintPoint& cp = c.points[j];
-            const float vt = dot(v2 - v1, t) + w2 * cp.rt2 - w1 * cp.rt1;
+        // Friction, point by point, each seeing the velocities as updated so far.
+        auto friction = [&](ktConstraintPoint& cp) {
+            const float vt = velocityAlong(t, cp.rt1, cp.rt2);
             const float limit = c.friction * cp.normalImpulse;
             const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
-            const float lambda = newImpulse - cp.tangentImpulse;
-            v1 -= (im1 * lambda) * t;
-            w1 -= iI1 * lambda * cp.rt1;
-            v2 += (im2 * lambda) * t;
-            w2 += iI2 * lambda * cp.rt2;
+            applyAlong(t, cp.rt1, cp.rt2, newImpulse - cp.tangentImpulse);
             cp.tangentImpulse = newImpulse;
-        }
+        };
+        friction(c.points[0]);
+        if (c.pointCount == 2) friction(c.points[1]);
 
-        b1->linearVelocity = v1;
-        b1->angularVelocity = w1;
-        b2->linearVelocity = v2;
-        b2->angularVelocity = w2;
+        store(*c.velocity1, V1);
+        store(*c.velocity2, V2);
     }
 }
 
 void ktContactSolver::storeImpulses() {
-    for (ktContactConstraint& c : constraints) {
+    for (int32_t i = 0; i < constraintCount; ++i) {
+        const ktContactConstraint& c = constraints[static_cast<size_t>(i)];
+        ktManifold* manifold = rest_[static_cast<size_t>(i)].manifold;
         for (int32_t j = 0; j < c.pointCount; ++j) {
-            c.manifold->points[j].normalImpulse = c.points[j].normalImpulse;
-            c.manifold->points[j].tangentImpulse = c.points[j].tangentImpulse;
+            manifold->points[j].normalImpulse = c.points[j].normalImpulse;
+            manifold->points[j].tangentImpulse = c.points[j].tangentImpulse;
         }
     }
 }
 
 bool ktContactSolver::solvePositions(float baumgarte) {
     float minSeparation = 0.0f;
-    for (ktContactConstraint& c : constraints) {
-        ktBody* b1 = c.body1;
-        ktBody* b2 = c.body2;
-        // Mass-scaled inverse masses: 1 for a dynamic body, 0 for a static one.
-        const float im1 = b1->mass * b1->invMass, iI1 = b1->mass * b1->invI;
-        const float im2 = b2->mass * b2->invMass, iI2 = b2->mass * b2->invI;
-        const ktVec2 n = c.normal;
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            const ktConstraintPoint& cp = c.points[j];
-            const ktVec2 arm1 = mul(b1->transform.R, cp.anchor1 - b1->sweep.localCenter);
-            const ktVec2 arm2 = mul(b2->transform.R, cp.anchor2 - b2->sweep.localCenter);
+    for (int32_t i = 0; i < constraintCount; ++i) {
+        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
+        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
+        ktBody* b1 = r.body1;
+        ktBody* b2 = r.body2;
+        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
+        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
+        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
+        for (int32_t j = 0; j < pointCount; ++j) {
+            const ktContactConstraintRest::Point& cp = r.points[j];
+            const ktVec2 arm1 = mul(b1->transform.R, cp.localArm1);
+            const ktVec2 arm2 = mul(b2->transform.R, cp.localArm2);
             const ktVec2 p1 = b1->sweep.c + arm1;
             const ktVec2 p2 = b2->sweep.c + arm2;
             const float s = dot(p2 - p1, n) + cp.separation;

@@ -19,15 +19,21 @@ inline constexpr float bounceThreshold = 1.0f;
 // Bound on the conditioning of a two-point block.
 inline constexpr float maxBlockCondition = 100.0f;
 
+// A body's velocities as the contact solver works on them: one 16-byte
+// block, so that the velocity passes move all three in one go.
+struct alignas(16) ktBodyVelocity {
+    ktVec2 v;
+    float w = 0.0f;
+    float unused = 0.0f;
+};
+
+// The velocity solver's view of a constraint point, kept small: the solver
+// runs over these many times per step.
 struct ktConstraintPoint {
-    ktVec2 anchor1, anchor2; // manifold point in body1 and body2 coordinates
-    ktVec2 arm1, arm2;       // centre of mass to point, world orientation
     float normalImpulse = 0.0f;
     float tangentImpulse = 0.0f;
     float normalMass = 0.0f;
     float tangentMass = 0.0f;
-    float positionMass = 0.0f;
-    float separation = 0.0f;
     float bias = 0.0f;
     // cross(arm, normal) and cross(arm, tangent) of both arms: an angular
     // velocity w moves the point along the normal by w * rn, and an impulse
@@ -35,20 +41,44 @@ struct ktConstraintPoint {
     float rn1 = 0.0f, rn2 = 0.0f, rt1 = 0.0f, rt2 = 0.0f;
 };
 
+// The velocity solver's view of a contact constraint.
 struct ktContactConstraint {
     ktConstraintPoint points[2];
     ktVec2 normal;
+    ktVec2 tangent; // (normal.y, -normal.x)
+    // The two-point block matrix (columns (k11, k12) and (k12, k22)) and its inverse.
+    float k11 = 0.0f, k12 = 0.0f, k22 = 0.0f;
     ktMatrix22 blockInverse{ktVec2(), ktVec2()};
-    ktMatrix22 blockMatrix{ktVec2(), ktVec2()};
-    ktManifold* manifold = nullptr;
-    ktBody* body1 = nullptr;
-    ktBody* body2 = nullptr;
+    // The bodies' inverse masses and inertias, read once per island, and as
+    // lanes (inverse mass, inverse mass, inverse inertia, 0) per body.
+    float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
+    alignas(16) float massLanes1[4] = {};
+    alignas(16) float massLanes2[4] = {};
     float friction = 0.0f;
     float restitution = 0.0f;
     int32_t pointCount = 0;
-    ktVec2 tangent; // (normal.y, -normal.x)
-    // The bodies' inverse masses and inertias, read once per island.
-    float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
+    // The bodies' velocities in the solver's array.
+    ktBodyVelocity* velocity1 = nullptr;
+    ktBodyVelocity* velocity2 = nullptr;
+};
+
+// What the warm start, the position correction and the write-back need of a
+// constraint, apart from the velocity solver's records.
+struct ktContactConstraintRest {
+    struct Point {
+        // The manifold point less the body's centre of mass, in body1 and
+        // body2 coordinates: the arms before the rotation.
+        ktVec2 localArm1, localArm2;
+        ktVec2 arm1, arm2; // centre of mass to point, world orientation
+        float separation = 0.0f;
+        float positionMass = 0.0f;
+    };
+    Point points[2];
+    ktManifold* manifold = nullptr;
+    ktBody* body1 = nullptr;
+    ktBody* body2 = nullptr;
+    // Mass-scaled inverse masses and inertias of the position correction.
+    float positionInvMass1 = 0.0f, positionInvI1 = 0.0f, positionInvMass2 = 0.0f, positionInvI2 = 0.0f;
 };
 
 class ktContactSolver {
@@ -57,21 +87,42 @@ public:
     ktContactSolver(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount);
     virtual ~ktContactSolver() = default;
 
-    // Rebuilds the constraints for another island, reusing the storage.
-    void reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount);
+    // Rebuilds the constraints for another island, reusing the storage. The
+    // island may pass its bodies, which then hold every body of the contacts;
+    // otherwise the solver finds them itself.
+    void reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount,
+               ktBody* const* bodies = nullptr, int32_t bodyCount = 0);
 
     const ktContactConstraint* getConstraints() const { return constraints.data(); }
     int32_t getConstraintCount() const { return constraintCount; }
 
     void warmStart(const ktTimeStep& step);
     void solveVelocities();
+    // As many passes as solveVelocities would make, with the body
+    // velocities copied in and out once.
+    void solveVelocities(int32_t iterations);
     void storeImpulses();
     // True when no point penetrates deeper than 1.5 linearSlop.
     bool solvePositions(float baumgarte);
 
     ktTimeStep step;
+    // The first constraintCount entries are this island's; the arrays only
+    // grow, so that later islands reuse them without clearing.
     std::vector<ktContactConstraint> constraints;
     int32_t constraintCount = 0;
+
+private:
+    // The constraints' bodies, each once, and their velocities side by side,
+    // copied from the bodies before the velocity passes and back after them.
+    void addVelocityOf(ktBody* body);
+    bool holdsVelocityOf(const ktBody* body) const;
+    void loadVelocities();
+    void saveVelocities();
+    void solveVelocityPass();
+
+    std::vector<ktContactConstraintRest> rest_;
+    std::vector<ktBody*> bodies_;
+    std::vector<ktBodyVelocity> velocities_;
 };
 
 } // namespace kinetra

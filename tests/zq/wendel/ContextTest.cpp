@@ -181,6 +181,30 @@ TEST_F(GuiContextTest, FirstTimeUpdateRunsFromTheFirstBeginToTheFirstEnd) {
     EXPECT_LT(deltas[1], deltas[0]);
 }
 
+TEST_F(GuiContextTest, AFixedTimeStepReplacesTheClockUntilCleared) {
+    auto cfg = config("new Probe p;");
+    std::vector<float> deltas;
+    testing::internal::CaptureStdout();
+    gui().begin(cfg);
+    testing::internal::GetCapturedStdout();
+    auto& p = dynamic_cast<Probe&>(*gui().treeRoot()->findWidget("p"));
+    p.addHandler<TimeUpdateEvent>([&](TimeUpdateEvent& e) {
+        if (!e.firstPass) deltas.push_back(e.delta);
+        return EventHandling::Continue;
+    });
+    gui().fixedTimeStep(0.25f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    gui().end();
+    gui().begin(cfg).end();
+    gui().fixedTimeStep(std::nullopt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    gui().begin(cfg).end();
+    ASSERT_EQ(deltas.size(), 3u);
+    EXPECT_EQ(deltas[0], 0.25f);
+    EXPECT_EQ(deltas[1], 0.25f);
+    EXPECT_GE(deltas[2], 0.025f);
+}
+
 TEST_F(GuiContextTest, BroadcastsReachEveryTopLevelWidgetButSkipNodesWithoutOne) {
     auto cfg = config("slot; new Probe p;");
     gui().begin(cfg);

@@ -2,6 +2,7 @@
 
 #include "zq/wendel/WidgetFactory.hpp"
 #include "zq/wendel/widgets/Button.hpp"
+#include "zq/wendel/widgets/TickBox.hpp"
 
 namespace zq::wendel::widgets {
 
@@ -17,10 +18,7 @@ int Check::iterExportedProperties(const std::function<int(const Property&)>& cal
 }
 
 EventHandling Check::handleRender(RenderEvent& event) {
-    if (checked())
-        enableStyle("active");
-    else
-        disableStyle("active");
+    switchActiveStyle(*this, checked(), activeShown_);
     return CustomWidgetT<Group>::handleRender(event);
 }
 

@@ -37,6 +37,9 @@ public:
     std::function<void(const bool&)> checkedSetter;
     std::function<std::string()> textGetter;
     std::function<void(const std::string&)> textSetter;
+
+private:
+    bool activeShown_ = false;
 };
 
 void initCheck();

@@ -5,6 +5,7 @@
 #include "zq/wendel/WidgetFactory.hpp"
 
 namespace zq::wendel::widgets {
+
 int Combo::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = CustomWidgetT<Group>::iterExportedProperties(callback)) return result;
     return iterProperties(properties(), callback);

@@ -284,22 +284,17 @@ void InputArea::resetCaret() {
 
 // ---- visible range
 
-template <typename F>
-void InputArea::layout(int from, int to, F&& f) const {
-    // Clamped: a range is never read past the text.
+std::u32string_view InputArea::part(int from, int to) const {
     from = std::clamp(from, 0, textLength());
     to = std::clamp(to, from, textLength());
-    const std::u32string_view part =
-        std::u32string_view(text_).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-    font_->layoutText(part, [&](std::size_t i, char32_t, vec2i pen, const Glyph& glyph) {
-        f(static_cast<int>(i), pen.x, glyph.advanceX);
-    });
+    return std::u32string_view(text_).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
 }
 
-int InputArea::textWidth(int from, int to) const {
-    int w = 0;
-    layout(from, to, [&](int, int x, int advance) { w = x + advance; });
-    return w;
+template <typename F>
+void InputArea::layout(int from, int to, F&& f) const {
+    font_->layoutText(part(from, to), [&](std::size_t i, char32_t, vec2i pen, const Glyph& glyph) {
+        f(static_cast<int>(i), pen.x, glyph.advanceX);
+    });
 }
 
 void InputArea::fitEndToStart() {
@@ -412,11 +407,7 @@ void InputArea::draw(GuiRenderer& renderer) {
         renderer.color(s.color.isSet ? s.color.get() : vec4(1.0f, 1.0f, 1.0f, 1.0f));
         const vec2 offset = globalOffset();
         vec2i pen(static_cast<int>(offset.x), static_cast<int>(offset.y));
-        const int from = std::clamp(scrollStart_, 0, textLength());
-        const int to = std::clamp(scrollEnd_, from, textLength());
-        font_->print(
-            std::u32string_view(text_).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)),
-            pen);
+        font_->print(part(scrollStart_, scrollEnd_), pen);
     }
 
     if (caretShown()) {

@@ -115,9 +115,11 @@ private:
     // selecting = Shift in the key's modifiers.
     void shiftSelection(const KeyPress& key) { selecting_ = (key.modifiers & shiftMask) != 0; }
     int caretEndExtra() const { return caret_ == scrollEnd_ ? caretWidth_ : 0; }
-    int width() const { return static_cast<int>(overrideSizeForFrame().x); }
+    float width() const { return overrideSizeForFrame().x; }
+    // text_[from, to), clamped: a range is never read past the text.
+    std::u32string_view part(int from, int to) const;
     // Width of text_[from, to).
-    int textWidth(int from, int to) const;
+    int textWidth(int from, int to) const { return font_->textWidth(part(from, to)); }
     // Calls f(i, penX, advance) for each glyph of text_[from, to).
     template <typename F>
     void layout(int from, int to, F&& f) const;

@@ -17,10 +17,7 @@ int TickBox::iterExportedProperties(const std::function<int(const Property&)>& c
 
 EventHandling TickBox::handleRender(RenderEvent& event) {
     // The look follows the state whoever set it.
-    if (checked())
-        enableStyle("active");
-    else
-        disableStyle("active");
+    switchActiveStyle(*this, checked(), activeShown_);
     return CustomWidgetT<Group>::handleRender(event);
 }
 
@@ -43,6 +40,14 @@ EventHandling TickBox::handleMouseLeave(MouseLeaveEvent&) {
 TickBox& TickBox::checked(bool value) {
     checked_ = value;
     return *this;
+}
+
+void switchActiveStyle(Widget& widget, bool on, bool& shown) {
+    if (!on)
+        widget.disableStyle("active");
+    else if (!shown)
+        widget.enableStyle("active");
+    shown = on;
 }
 
 std::vector<Property>& TickBox::properties() {

@@ -32,7 +32,13 @@ public:
 
 private:
     bool checked_ = false;
+    bool activeShown_ = false;
 };
+
+// Switches the "active" style state of a check box or radio button to `on`;
+// `shown` keeps what was switched last, so an active style is not enabled
+// again at every render (which would restart its fade-in each frame).
+void switchActiveStyle(Widget& widget, bool on, bool& shown);
 
 void initTickBox();
 

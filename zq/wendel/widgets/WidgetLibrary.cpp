@@ -4,14 +4,18 @@
 #include "zq/wendel/widgets/Check.hpp"
 #include "zq/wendel/widgets/ClipView.hpp"
 #include "zq/wendel/widgets/Combo.hpp"
+#include "zq/wendel/widgets/HTiledImage.hpp"
 #include "zq/wendel/widgets/Icon.hpp"
 #include "zq/wendel/widgets/Input.hpp"
 #include "zq/wendel/widgets/InputArea.hpp"
 #include "zq/wendel/widgets/Menu.hpp"
 #include "zq/wendel/widgets/Picker.hpp"
+#include "zq/wendel/widgets/Progressbar.hpp"
+#include "zq/wendel/widgets/SciEditor.hpp"
 #include "zq/wendel/widgets/ScrollView.hpp"
 #include "zq/wendel/widgets/Scrollbar.hpp"
 #include "zq/wendel/widgets/Slider.hpp"
+#include "zq/wendel/widgets/Spinner.hpp"
 #include "zq/wendel/widgets/TabView.hpp"
 #include "zq/wendel/widgets/TextList.hpp"
 #include "zq/wendel/widgets/TickBox.hpp"
@@ -38,7 +42,11 @@ void initWidgetLibrary() {
     initScrollView();
     initTabView();
     initMenu();
+    initHTiledImage();
+    initProgressbar();
     initSlider();
+    initSpinner();
+    initSciEditor();
 }
 
 } // namespace zq::wendel::widgets

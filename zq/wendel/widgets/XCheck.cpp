@@ -2,6 +2,7 @@
 
 #include "zq/wendel/WidgetFactory.hpp"
 #include "zq/wendel/widgets/Button.hpp"
+#include "zq/wendel/widgets/TickBox.hpp"
 
 namespace zq::wendel::widgets {
 namespace {
@@ -27,12 +28,8 @@ int XCheck::iterExportedProperties(const std::function<int(const Property&)>& ca
 }
 
 EventHandling XCheck::handleRender(RenderEvent& event) {
-    if (selected_) {
-        disableStyle("hover");
-        enableStyle("active");
-    } else {
-        disableStyle("active");
-    }
+    if (selected_) disableStyle("hover");
+    switchActiveStyle(*this, selected_, activeShown_);
     return CustomWidgetT<Group>::handleRender(event);
 }
 

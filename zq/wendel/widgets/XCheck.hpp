@@ -57,6 +57,7 @@ private:
     bool grouped_ = false;
     std::uint32_t stamp_ = 0;
     bool selected_ = false;
+    bool activeShown_ = false;
 };
 
 // The click counter shared by every radio button; 0 at start. For tests.

@@ -108,6 +108,41 @@ TEST_F(Checks, RenderingShowsTheStateHoweverItWasSet) {
     EXPECT_FALSE(styleOn(checkMark, "active"));
 }
 
+TEST_F(Checks, AnActiveStyleWithAFadeInReachesFullWeight) {
+    // Rendered every frame while checked, the "active" look still fades in
+    // once over its 0.2 s instead of starting again at each render.
+    useConfig(R"(
+        widget TickBox {
+            new Group mark {
+                style.normal = { color = rgb(0, 0, 0); }
+                style.active = { color = rgb(1, 1, 1); activation = 0.2; }
+            }
+        }
+        widget Check { new TickBox box; checked = prop(box.checked); }
+        new TickBox tick { size = 14 14; }
+        new Check check { size = 14 14; }
+    )");
+    gui().fixedTimeStep(1.0f / 64);
+    frame();
+    auto& bare = widget<TickBox>("tick");
+    auto& composed = widget<Check>("check");
+    bare.checked(true);
+    composed.checked(true);
+    Widget& bareMark = mark(bare);
+    Widget& composedMark = mark(dynamic_cast<TickBox&>(*composed.definitionWidgets().at(0)));
+    test::RecordingRenderer renderer;
+    for (int i = 0; i < 32; ++i) { // half a second
+        frame();
+        gui().render(renderer);
+    }
+    EXPECT_EQ(bareMark.currentStyle().color.value(), vec4(1, 1, 1, 1));
+    EXPECT_EQ(composedMark.currentStyle().color.value(), vec4(1, 1, 1, 1));
+    bare.checked(false);
+    frame();
+    gui().render(renderer);
+    EXPECT_FALSE(styleOn(bareMark, "active"));
+}
+
 TEST_F(Checks, HoverFollowsThePointer) {
     move(7, 7);
     frame();

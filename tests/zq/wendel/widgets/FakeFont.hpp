@@ -3,7 +3,8 @@
 // every character (UTF-8 decoded, any code point) is one glyph `advance`
 // pixels wide, no kerning. Its glyphs share one texture and carry their
 // character code in the texture coordinates, so printedRuns() reads the
-// printed text back from a RecordingFontRenderer.
+// printed text back from a RecordingFontRenderer. Its texture belongs to
+// no back end: draw it through recording renderers only.
 //
 //     FakeFont font;                       // 8 pixels a character, 16 high
 //     RecordingFontRenderer drawn;

@@ -415,6 +415,19 @@ TEST_F(TextInput, ScrollingKeepsAMarginAroundTheCaret) {
     EXPECT_EQ(std::make_pair(area().scrollStart(), area().scrollEnd()), std::make_pair(0, 5));
 }
 
+TEST_F(TextInput, AFractionalWidthCountsWholeInTheMargin) {
+    // An area 106.9 wide: thirteen characters fit and the margin is
+    // 32 pixels (not 31 from a width cut to 106), room for four after the caret.
+    field().userSize(vec2(114.9f, 22));
+    frame();
+    field().text("abcdefghijklmnopqrstuvwxyz0123");
+    area().focus();
+    tap(KeySym::Home);
+    EXPECT_EQ(std::make_pair(area().scrollStart(), area().scrollEnd()), std::make_pair(0, 13));
+    for (int i = 0; i < 13; ++i) tap(KeySym::Right);
+    EXPECT_EQ(std::make_pair(area().scrollStart(), area().scrollEnd()), std::make_pair(4, 17));
+}
+
 TEST_F(TextInput, AResizedFieldLaysItsVisibleRangeOutAgain) {
     field().text("abcdefghijklmnopqrstuvwxyz0123");
     area().focus();
@@ -490,6 +503,8 @@ TEST_F(TextInput, FontPropertiesReachTheArea) {
     EXPECT_EQ(gui().getProperty<std::string>("root.field.fontFace"), "verdana.ttf");
     EXPECT_NE(zq::test::thrownMessage([&] { field().fontFace("no-such-face.ttf"); }), "(nothing thrown)");
     EXPECT_EQ(field().fontFace(), "verdana.ttf");
+    EXPECT_EQ(zq::test::thrownMessage([&] { field().font(nullptr); }), "InputArea: a font must be given");
+    EXPECT_EQ(field().font(), &getFont("verdana.ttf", 20));
     EXPECT_EQ(zq::test::thrownMessage([&] { area().moveWord(2); }), "InputArea.moveWord takes +1 or -1, not 2");
 }
 

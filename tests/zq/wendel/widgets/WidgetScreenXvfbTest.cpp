@@ -10,6 +10,7 @@
 #include "tests/support/Xvfb.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/wendel/ConfigLinker.hpp"
+#include "zq/wendel/Font.hpp"
 #include "zq/wendel/Vfs.hpp"
 #include "zq/wendel/backend/gl/Renderer.hpp"
 #include "zq/wendel/backend/gl/Widgets.hpp"
@@ -58,7 +59,8 @@ protected:
         dpy = win32::xDisplay();
         ASSERT_NE(dpy, nullptr);
         resetGui();
-        // Glyphs drawn by earlier tests sit in other renderers' textures.
+        // Cached fonts may hold glyphs another test uploaded to its own
+        // (recording) textures: this renderer must upload them anew.
         resetFonts();
         backend::gl::resetWindowFactory();
         resetXCheckClickCounter();
@@ -84,6 +86,7 @@ protected:
     void TearDown() override {
         resetGui();
         renderer.reset();
+        // Nor may later tests draw glyphs on this renderer's textures.
         resetFonts();
         resetVfs(".");
         resetXCheckClickCounter();

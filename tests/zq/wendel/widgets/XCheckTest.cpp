@@ -145,6 +145,31 @@ TEST_F(Radios, HoverStopsAtTheButtonAndIsOffWhileSelected) {
     EXPECT_FALSE(styleOn(*members[0], "active"));
 }
 
+TEST_F(Radios, TheActiveLookFadesInOnceWhileSelected) {
+    useConfig(R"(
+        widget XCheck {
+            new Group dot {
+                style.normal = { color = rgb(0, 0, 0); }
+                style.active = { color = rgb(1, 1, 1); activation = 0.2; }
+            }
+        }
+        new XCheck only { size = 14 14; }
+    )");
+    gui().fixedTimeStep(1.0f / 64);
+    frame();
+    auto& only = widget<XCheck>("only");
+    Widget& dot = dynamic_cast<Widget&>(*only.definitionWidgets().at(0));
+    test::RecordingRenderer renderer;
+    for (int i = 0; i < 32; ++i) { // half a second, rendered and passed every frame
+        SelectionGroup group;
+        only.resolveGroup(group);
+        frame();
+        gui().render(renderer);
+    }
+    EXPECT_TRUE(only.selected());
+    EXPECT_EQ(dot.currentStyle().color.value(), vec4(1, 1, 1, 1));
+}
+
 TEST_F(Radios, TextIsBoundByTheDefinition) {
     EXPECT_EQ(members[2]->text(), "High");
     useConfig(R"(
