@@ -10,6 +10,7 @@
 #include "zq/wendel/widgets/Icon.hpp"
 #include "zq/wendel/widgets/Input.hpp"
 #include "zq/wendel/widgets/InputArea.hpp"
+#include "zq/wendel/widgets/Menu.hpp"
 #include "zq/wendel/widgets/Picker.hpp"
 #include "zq/wendel/widgets/Progressbar.hpp"
 #include "zq/wendel/widgets/SceneView.hpp"
@@ -18,6 +19,7 @@
 #include "zq/wendel/widgets/Scrollbar.hpp"
 #include "zq/wendel/widgets/Slider.hpp"
 #include "zq/wendel/widgets/Spinner.hpp"
+#include "zq/wendel/widgets/TabView.hpp"
 #include "zq/wendel/widgets/TextList.hpp"
 #include "zq/wendel/widgets/TickBox.hpp"
 #include "zq/wendel/widgets/TreeView.hpp"
@@ -43,6 +45,8 @@ void initWidgetLibrary() {
     initWidgetSlider();
     initScrollbar();
     initScrollView();
+    initTabView();
+    initMenu();
     initHTiledImage();
     initProgressbar();
     initSlider();
