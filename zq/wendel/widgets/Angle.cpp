@@ -101,6 +101,9 @@ EventHandling Angle::handleMouseMove(MouseMoveEvent& event) {
 
 void Angle::drawAngle(vec2i size, GL gl) {
     viewportSize_ = size;
+    // Under two pixels either way the projection would be empty (an OpenGL
+    // error) and the disc invisible: nothing to draw.
+    if (size.x / 2 == 0 || size.y / 2 == 0) return;
     const float r = static_cast<float>(size.x) / 2;
     gl.LoadIdentity();
     gl.MatrixMode(GL_PROJECTION);

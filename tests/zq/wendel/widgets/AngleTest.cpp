@@ -2,9 +2,12 @@
 // press, drag and release through the input routing, and its OpenGL
 // drawing against a recording GL layer.
 
+#include "tests/support/HeadlessGL.hpp"
 #include "tests/zq/wendel/backend/RecordingGL.hpp"
 #include "tests/zq/wendel/widgets/WidgetFixture.hpp"
 #include "zq/brenn/Common.hpp"
+#include "zq/brenn/OpenGL.hpp"
+#include "zq/brenn/platform/Win32.hpp"
 #include "zq/wendel/widgets/Angle.hpp"
 
 #include <gtest/gtest.h>
@@ -231,6 +234,23 @@ TEST_F(Angles, NeedleFollowsZeroAndAngle) {
         EXPECT_NEAR(x, c.x, 0.01);
         EXPECT_NEAR(y, c.y, 0.01);
     }
+}
+
+TEST_F(Angles, ViewportTooSmallForAProjectionDrawsNothingAndRaisesNoGLError) {
+    zq::test::HeadlessGL context{32, 32};
+    zq::brenn::initPlatformWin32();
+    zq::brenn::loadOpenGL();
+    while (zq::brenn::glGetError() != zq::brenn::GL_NO_ERROR) {}
+    const zq::brenn::GL gl = zq::brenn::makeGL(std::make_shared<zq::brenn::GLHandle>());
+    // Half of 0 or 1 pixels is 0 whole pixels: an empty projection.
+    for (const vec2i size : {vec2i(0, 0), vec2i(1, 31), vec2i(20, 0), vec2i(20, 1)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        EXPECT_NO_THROW(a().drawAngle(size, gl));
+        EXPECT_EQ(a().viewportSize(), size);
+        EXPECT_EQ(zq::brenn::glGetError(), static_cast<zq::brenn::GLenum>(zq::brenn::GL_NO_ERROR));
+    }
+    EXPECT_NO_THROW(a().drawAngle(vec2i(20, 20), gl));
+    EXPECT_EQ(zq::brenn::glGetError(), static_cast<zq::brenn::GLenum>(zq::brenn::GL_NO_ERROR));
 }
 
 } // namespace
