@@ -1,6 +1,8 @@
 #include "zq/wendel/widgets/SceneView.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "zq/core/Modules.hpp"
@@ -31,6 +33,14 @@ quat axisRotation(int axis, float degrees) {
     const auto s = static_cast<float>(std::sin(h));
     const auto c = static_cast<float>(std::cos(h));
     return {axis == 0 ? s : 0.0f, axis == 1 ? s : 0.0f, axis == 2 ? s : 0.0f, c};
+}
+
+// a + b in 16.16 fixed point, saturating at the 32-bit range instead of
+// overflowing.
+std::int32_t addFixed(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 vec3 originOf(const CoordSys& cs) {
@@ -364,9 +374,9 @@ void SceneView::moveSelection(SceneView& view, const SceneSelection& sel, vec3 v
         if (!sel.contains(obj)) return 0;
         const vec3 local = rotate(cs.rotation.conjugate(), v);
         CoordSys c = proxy->getCoordSys(obj);
-        c.origin.x += toFixed(local.x);
-        c.origin.y += toFixed(local.y);
-        c.origin.z += toFixed(local.z);
+        c.origin.x = addFixed(c.origin.x, toFixed(local.x));
+        c.origin.y = addFixed(c.origin.y, toFixed(local.y));
+        c.origin.z = addFixed(c.origin.z, toFixed(local.z));
         proxy->setCoordSys(obj, c);
         return 0;
     });

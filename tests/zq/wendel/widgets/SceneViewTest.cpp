@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -445,6 +446,27 @@ TEST_F(SceneViews, LeftDragMovesTheSelection) {
             expectNear(fresh.origin(obj), vec3(c.moved.contains(obj) ? 0.12f : 0, 0, 0));
         }
         EXPECT_EQ(fresh.origin(A1), vec3(0, 0, 0));
+    }
+}
+
+TEST_F(SceneViews, SelectionMovedPastTheFixedPointRangeStopsAtItsEdge) {
+    draw(600, 600);
+    constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::int32_t from;
+        float dx; // pixels: 300 make one unit
+        std::int32_t to;
+    };
+    for (const Case& c : {Case{top - 10, 300, top}, Case{bottom + 10, -300, bottom}, Case{0, 300, 65536}}) {
+        SCOPED_TRACE(c.from);
+        FakeScene fresh;
+        fresh.own[B].origin.x = c.from;
+        view().sceneProxy = &fresh.proxy;
+        view().selection = {B};
+        drag(0, 1, vec2(c.dx, 0));
+        EXPECT_EQ(fresh.own.at(B).origin.x, c.to);
+        EXPECT_EQ(fresh.own.at(B).origin.y, 0);
     }
 }
 
