@@ -141,11 +141,14 @@ void Angle::drawAngle(vec2i size, GL gl) {
         for (int i = 0; i < n; ++i) rimPoint(i);
     });
 
-    gl.LineWidth(static_cast<float>(angleWidth_));
-    gl.Color3f(0.25f, 1.0f, 0.25f);
-    needle(gl, r, radians(angle_ + zero_));
+    // A line width of 0 is an OpenGL error: such a needle is left out.
+    if (angleWidth_ > 0) {
+        gl.LineWidth(static_cast<float>(angleWidth_));
+        gl.Color3f(0.25f, 1.0f, 0.25f);
+        needle(gl, r, radians(angle_ + zero_));
+    }
 
-    if (!std::isnan(min_) && !std::isnan(max_)) {
+    if (limitWidth_ > 0 && !std::isnan(min_) && !std::isnan(max_)) {
         gl.LineWidth(static_cast<float>(limitWidth_));
         gl.Color3f(1.0f, 0.25f, 0.25f);
         needle(gl, r, radians(min_ + zero_));

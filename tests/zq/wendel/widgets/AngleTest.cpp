@@ -253,5 +253,29 @@ TEST_F(Angles, ViewportTooSmallForAProjectionDrawsNothingAndRaisesNoGLError) {
     EXPECT_EQ(zq::brenn::glGetError(), static_cast<zq::brenn::GLenum>(zq::brenn::GL_NO_ERROR));
 }
 
+TEST_F(Angles, NeedlesOfWidthZeroAreLeftOutWithoutAGLError) {
+    zq::test::HeadlessGL context{32, 32};
+    zq::brenn::initPlatformWin32();
+    zq::brenn::loadOpenGL();
+    while (zq::brenn::glGetError() != zq::brenn::GL_NO_ERROR) {}
+    const zq::brenn::GL gl = zq::brenn::makeGL(std::make_shared<zq::brenn::GLHandle>());
+    useLibraryConfig("new CountingAngle z { size = 100 100; angleWidth = 0; limitWidth = 0; min = 10; max = 80; }");
+    frame();
+    auto& z = widget<CountingAngle>("z");
+    EXPECT_NO_THROW(z.drawAngle(vec2i(20, 20), gl));
+    EXPECT_EQ(zq::brenn::glGetError(), static_cast<zq::brenn::GLenum>(zq::brenn::GL_NO_ERROR));
+    struct Case {
+        std::uint32_t angleWidth, limitWidth;
+        std::size_t needles;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{0, 1, 2}, Case{2, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.angleWidth << " " << c.limitWidth);
+        z.angleWidth(c.angleWidth).limitWidth(c.limitWidth);
+        zq::test::RecordingGL recording;
+        z.drawAngle(vec2i(20, 20), zq::brenn::makeGL(std::make_shared<zq::brenn::GLHandle>()));
+        EXPECT_EQ(brackets(recording.calls()).size(), 2 + c.needles); // the disc and the rim first
+    }
+}
+
 } // namespace
 } // namespace zq::wendel::widgets
