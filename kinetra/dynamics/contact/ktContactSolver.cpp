@@ -98,6 +98,10 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         ktContactConstraint& c = constraints[static_cast<size_t>(next++)];
         r.body1 = b1;
         r.body2 = b2;
+        r.index1 = b1->solverIndex;
+        r.index2 = b2->solverIndex;
+        r.static1 = b1->isStatic;
+        r.static2 = b2->isStatic;
         r.manifold = &manifold;
         // 1 for a dynamic body, 0 for a static one.
         r.positionInvMass1 = m1 * im1;
@@ -358,6 +362,67 @@ bool ktContactSolver::solvePositions(float baumgarte) {
                 b2->sweep.c += im2 * P;
                 b2->sweep.a += iI2 * cross(arm2, P);
                 b2->updateTransformFromSweep();
+            }
+        }
+    }
+    return minSeparation >= minAllowedSeparation;
+}
+
+bool ktContactSolver::solvePositions(float baumgarte, int32_t iterations) {
+    if (iterations <= 0) return false;
+    if (constraintCount == 0) return true;
+    if (positions_.size() < bodies_.size()) positions_.resize(bodies_.size());
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        const ktBody* b = bodies_[i];
+        positions_[i] = Position{b->sweep.c, b->sweep.a, b->transform.R};
+    }
+    bool okay = false;
+    for (int32_t it = 0; it < iterations && !okay; ++it) okay = solvePositionPass(baumgarte);
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        ktBody* b = bodies_[i];
+        if (b->isStatic) continue;
+        const Position& p = positions_[i];
+        b->setPose(p.c, p.a, p.R);
+    }
+    return okay;
+}
+
+// solvePositions on the position array: a moved body takes a new rotation
+// only when its angle changed, as ktBody::rotation would.
+bool ktContactSolver::solvePositionPass(float baumgarte) {
+    float minSeparation = 0.0f;
+    for (int32_t i = 0; i < constraintCount; ++i) {
+        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
+        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
+        Position& b1 = positions_[static_cast<size_t>(r.index1)];
+        Position& b2 = positions_[static_cast<size_t>(r.index2)];
+        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
+        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
+        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
+        for (int32_t j = 0; j < pointCount; ++j) {
+            const ktContactConstraintRest::Point& cp = r.points[j];
+            const ktVec2 arm1 = mul(b1.R, cp.localArm1);
+            const ktVec2 arm2 = mul(b2.R, cp.localArm2);
+            const ktVec2 p1 = b1.c + arm1;
+            const ktVec2 p2 = b2.c + arm2;
+            const float s = dot(p2 - p1, n) + cp.separation;
+            minSeparation = ktMin(minSeparation, s);
+            const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
+            if (corr == 0.0f) continue;
+            const float impulse = -cp.positionMass * corr;
+            const ktVec2 P = impulse * n;
+
+            if (!r.static1) {
+                b1.c -= im1 * P;
+                const float a = b1.a - iI1 * cross(arm1, P);
+                if (a != b1.a) b1.R = ktMatrix22::rotation(a);
+                b1.a = a;
+            }
+            if (!r.static2) {
+                b2.c += im2 * P;
+                const float a = b2.a + iI2 * cross(arm2, P);
+                if (a != b2.a) b2.R = ktMatrix22::rotation(a);
+                b2.a = a;
             }
         }
     }

@@ -77,6 +77,9 @@ struct ktContactConstraintRest {
     ktManifold* manifold = nullptr;
     ktBody* body1 = nullptr;
     ktBody* body2 = nullptr;
+    // The bodies' places in the solver's velocity and position arrays.
+    int32_t index1 = 0, index2 = 0;
+    bool static1 = false, static2 = false;
     // Mass-scaled inverse masses and inertias of the position correction.
     float positionInvMass1 = 0.0f, positionInvI1 = 0.0f, positionInvMass2 = 0.0f, positionInvI2 = 0.0f;
 };
@@ -104,6 +107,12 @@ public:
     void storeImpulses();
     // True when no point penetrates deeper than 1.5 linearSlop.
     bool solvePositions(float baumgarte);
+    // Up to iterations passes of solvePositions, stopping after the first
+    // that succeeds, on the solver's copy of the bodies' centres, angles and
+    // rotations, written back to the bodies once at the end. Same results as
+    // the passes one by one; only for islands without joints, which would
+    // move the bodies in between. True when the last pass succeeded.
+    bool solvePositions(float baumgarte, int32_t iterations);
 
     ktTimeStep step;
     // The first constraintCount entries are this island's; the arrays only
@@ -120,9 +129,19 @@ private:
     void saveVelocities();
     void solveVelocityPass();
 
+    // A body's centre, angle and the rotation by that angle, as the position
+    // correction works on them.
+    struct Position {
+        ktVec2 c;
+        float a = 0.0f;
+        ktMatrix22 R{ktVec2(), ktVec2()};
+    };
+    bool solvePositionPass(float baumgarte);
+
     std::vector<ktContactConstraintRest> rest_;
     std::vector<ktBody*> bodies_;
     std::vector<ktBodyVelocity> velocities_;
+    std::vector<Position> positions_;
 };
 
 } // namespace kinetra
