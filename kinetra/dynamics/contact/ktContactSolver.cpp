@@ -126,6 +126,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
         const ktVec2 n = c.normal;
         const ktVec2 t = c.tangent = tangentOf(n);
+        storeLanes(c.normalLanes, lanesOf(n, 0.0f));
+        storeLanes(c.tangentLanes, lanesOf(t, 0.0f));
+        storeLanes(c.normalOne, lanesOf(n, 1.0f));
         for (int32_t j = 0; j < c.pointCount; ++j) {
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
@@ -147,6 +150,8 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             cp.rt1 = rt1;
             cp.rt2 = rt2;
             cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
+            storeLanes(cp.tangentArm1, lanesOf(t, rt1));
+            storeLanes(cp.tangentArm2, lanesOf(t, rt2));
 
             cp.bias = 0.0f;
             if (rp.separation > 0.0f) {
@@ -232,30 +237,32 @@ void ktContactSolver::solveVelocityPass() {
         ktContactConstraint& c = *cc;
         ktLanes V1 = lanesOf(*c.velocity1), V2 = lanesOf(*c.velocity2);
         const ktLanes M1 = loadLanes(c.massLanes1), M2 = loadLanes(c.massLanes2);
-        const ktVec2 n = c.normal, t = c.tangent;
+        const ktVec2 n = c.normal;
+        const ktLanes N = loadLanes(c.normalLanes);
 
-        // dot(v2 - v1, d) + w2 r2 - w1 r1
-        auto velocityAlong = [&](ktVec2 d, float r1, float r2) {
-            const ktLanes P = (V2 - V1) * lanesOf(d, 0.0f);
+        // dot(v2 - v1, d) + w2 r2 - w1 r1, with D = (d.x, d.y, 0, 0)
+        auto velocityAlong = [&](ktLanes D, float r1, float r2) {
+            const ktLanes P = (V2 - V1) * D;
             return (P[0] + P[1]) + V2[2] * r2 - V1[2] * r1;
         };
-        auto applyAlong = [&](ktVec2 d, float r1, float r2, float lambda) {
+        // J1 = (d.x, d.y, r1, 0), J2 = (d.x, d.y, r2, 0)
+        auto applyAlong = [&](ktLanes J1, ktLanes J2, float lambda) {
             const ktLanes L = broadcast(lambda);
-            V1 -= (M1 * L) * lanesOf(d, r1);
-            V2 += (M2 * L) * lanesOf(d, r2);
+            V1 -= (M1 * L) * J1;
+            V2 += (M2 * L) * J2;
         };
 
         if (c.pointCount == 1) {
             ktConstraintPoint& cp = c.points[0];
-            const float vn = velocityAlong(n, cp.rn1, cp.rn2);
+            const float vn = velocityAlong(N, cp.rn1, cp.rn2);
             const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
-            applyAlong(n, cp.rn1, cp.rn2, newImpulse - cp.normalImpulse);
+            applyAlong(lanesOf(n, cp.rn1), lanesOf(n, cp.rn2), newImpulse - cp.normalImpulse);
             cp.normalImpulse = newImpulse;
         } else {
             ktConstraintPoint& cpA = c.points[0];
             ktConstraintPoint& cpB = c.points[1];
             const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
-            const ktLanes P = (V2 - V1) * lanesOf(n, 0.0f);
+            const ktLanes P = (V2 - V1) * N;
             const float dvn = P[0] + P[1];
             const float w1 = V1[2], w2 = V2[2];
             const float vnA = dvn + w2 * cpA.rn2 - w1 * cpA.rn1;
@@ -293,20 +300,21 @@ void ktContactSolver::solveVelocityPass() {
                 // third lane multiplies by 1.
                 const float dx = xx - ax, dy = xy - ay;
                 const float sum = dx + dy;
-                const ktLanes N = lanesOf(n, 1.0f);
-                V1 -= (M1 * lanesOf(ktVec2(sum, sum), dx * cpA.rn1 + dy * cpB.rn1)) * N;
-                V2 += (M2 * lanesOf(ktVec2(sum, sum), dx * cpA.rn2 + dy * cpB.rn2)) * N;
+                const ktLanes N1 = loadLanes(c.normalOne);
+                V1 -= (M1 * lanesOf(ktVec2(sum, sum), dx * cpA.rn1 + dy * cpB.rn1)) * N1;
+                V2 += (M2 * lanesOf(ktVec2(sum, sum), dx * cpA.rn2 + dy * cpB.rn2)) * N1;
                 cpA.normalImpulse = xx;
                 cpB.normalImpulse = xy;
             }
         }
 
         // Friction, point by point, each seeing the velocities as updated so far.
+        const ktLanes T = loadLanes(c.tangentLanes);
         auto friction = [&](ktConstraintPoint& cp) {
-            const float vt = velocityAlong(t, cp.rt1, cp.rt2);
+            const float vt = velocityAlong(T, cp.rt1, cp.rt2);
             const float limit = c.friction * cp.normalImpulse;
             const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
-            applyAlong(t, cp.rt1, cp.rt2, newImpulse - cp.tangentImpulse);
+            applyAlong(loadLanes(cp.tangentArm1), loadLanes(cp.tangentArm2), newImpulse - cp.tangentImpulse);
             cp.tangentImpulse = newImpulse;
         };
         friction(c.points[0]);

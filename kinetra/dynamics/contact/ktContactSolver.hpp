@@ -39,6 +39,10 @@ struct ktConstraintPoint {
     // velocity w moves the point along the normal by w * rn, and an impulse
     // along the normal turns the body by rn times it.
     float rn1 = 0.0f, rn2 = 0.0f, rt1 = 0.0f, rt2 = 0.0f;
+    // The tangent with each arm cross in the third lane, (t.x, t.y, rt, 0):
+    // what a friction impulse moves a body's velocities along.
+    alignas(16) float tangentArm1[4] = {};
+    alignas(16) float tangentArm2[4] = {};
 };
 
 // The velocity solver's view of a contact constraint.
@@ -46,6 +50,10 @@ struct ktContactConstraint {
     ktConstraintPoint points[2];
     ktVec2 normal;
     ktVec2 tangent; // (normal.y, -normal.x)
+    // The normal and the tangent as lanes (x, y, 0, 0), and the normal as (x, y, 1, 0).
+    alignas(16) float normalLanes[4] = {};
+    alignas(16) float tangentLanes[4] = {};
+    alignas(16) float normalOne[4] = {};
     // The two-point block matrix (columns (k11, k12) and (k12, k22)) and its inverse.
     float k11 = 0.0f, k12 = 0.0f, k22 = 0.0f;
     ktMatrix22 blockInverse{ktVec2(), ktVec2()};
