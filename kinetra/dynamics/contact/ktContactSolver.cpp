@@ -150,6 +150,8 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             cp.rt1 = rt1;
             cp.rt2 = rt2;
             cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
+            storeLanes(cp.normalArm1, lanesOf(n, rn1));
+            storeLanes(cp.normalArm2, lanesOf(n, rn2));
             storeLanes(cp.tangentArm1, lanesOf(t, rt1));
             storeLanes(cp.tangentArm2, lanesOf(t, rt2));
 
@@ -237,7 +239,6 @@ void ktContactSolver::solveVelocityPass() {
         ktContactConstraint& c = *cc;
         ktLanes V1 = lanesOf(*c.velocity1), V2 = lanesOf(*c.velocity2);
         const ktLanes M1 = loadLanes(c.massLanes1), M2 = loadLanes(c.massLanes2);
-        const ktVec2 n = c.normal;
         const ktLanes N = loadLanes(c.normalLanes);
 
         // dot(v2 - v1, d) + w2 r2 - w1 r1, with D = (d.x, d.y, 0, 0)
@@ -256,7 +257,7 @@ void ktContactSolver::solveVelocityPass() {
             ktConstraintPoint& cp = c.points[0];
             const float vn = velocityAlong(N, cp.rn1, cp.rn2);
             const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
-            applyAlong(lanesOf(n, cp.rn1), lanesOf(n, cp.rn2), newImpulse - cp.normalImpulse);
+            applyAlong(loadLanes(cp.normalArm1), loadLanes(cp.normalArm2), newImpulse - cp.normalImpulse);
             cp.normalImpulse = newImpulse;
         } else {
             ktConstraintPoint& cpA = c.points[0];

@@ -39,8 +39,11 @@ struct ktConstraintPoint {
     // velocity w moves the point along the normal by w * rn, and an impulse
     // along the normal turns the body by rn times it.
     float rn1 = 0.0f, rn2 = 0.0f, rt1 = 0.0f, rt2 = 0.0f;
-    // The tangent with each arm cross in the third lane, (t.x, t.y, rt, 0):
-    // what a friction impulse moves a body's velocities along.
+    // The normal and the tangent with each arm cross in the third lane,
+    // (n.x, n.y, rn, 0) and (t.x, t.y, rt, 0): what an impulse of a single
+    // point or of friction moves a body's velocities along.
+    alignas(16) float normalArm1[4] = {};
+    alignas(16) float normalArm2[4] = {};
     alignas(16) float tangentArm1[4] = {};
     alignas(16) float tangentArm2[4] = {};
 };
