@@ -29,7 +29,7 @@ class EditorWindow : public test::WidgetWindowFixture {
 protected:
     void SetUp() override {
         resetScintillaLibraryPlace();
-        openDescription("editor.cfg", Xdotool::notUsed);
+        openDescription("editor.cfg", Xdotool::required);
         if (windowMissing()) return;
         // Frames never repeat keys on their own: each advances a 60th of a second.
         gui().fixedTimeStep(1.0f / 60.0f);
