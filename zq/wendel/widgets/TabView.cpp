@@ -2,6 +2,7 @@
 
 #include "zq/wendel/WendelException.hpp"
 #include "zq/wendel/WidgetFactory.hpp"
+#include "zq/wendel/widgets/TickBox.hpp"
 
 namespace zq::wendel::widgets {
 namespace {
@@ -65,12 +66,10 @@ EventHandling TabButton::handleMouseButton(MouseButtonEvent&) { return EventHand
 
 EventHandling TabButton::handleRender(RenderEvent& event) {
     if (!widgetVisible()) return EventHandling::Stop;
-    if (active_) {
-        disableStyle("hover");
-        enableStyle("active");
-    } else {
-        disableStyle("active");
-    }
+    // The "active" style is switched on once when the tab turns active, so
+    // a fade-in is not restarted by every render.
+    if (active_) disableStyle("hover");
+    switchActiveStyle(*this, active_, activeShown_);
     Widget* edges[] = {leftEdge_.get(), rightEdge_.get()};
     if (event.firstPass)
         for (Widget* edge : edges)

@@ -52,6 +52,7 @@ private:
     std::shared_ptr<Widget> rightEdge_;
     int edgeType_ = FirstTab;
     bool active_ = false;
+    bool activeShown_ = false; // the "active" style was last switched on
 };
 
 class TabView : public CustomWidgetT<Group> {

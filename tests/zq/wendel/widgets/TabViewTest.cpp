@@ -238,6 +238,46 @@ TEST_F(Tabs, AClickActivatesItsTabInTheSameDispatchAndTheFlagFollowsAtFrameEnd) 
     EXPECT_FALSE(button(1).findStyleStatus("active", entry));
 }
 
+TEST_F(Tabs, TheActiveStyleFadesInOnceWhileItsTabStaysActive) {
+    // Rendered every frame, the active tab's look still fades in over its
+    // 0.2 s instead of starting again at each render.
+    useLibraryConfig(R"(
+        widget TabButton { style.active = { color = rgb(1, 1, 1); activation = 0.2; } }
+        widget TabView {
+            new HBox tabList;
+            new VBox clientArea;
+            tabList = sub(tabList);
+            clientArea = sub(clientArea);
+        }
+        new TabView tabs { size = 200 100; }
+    )");
+    gui().fixedTimeStep(1.0f / 64);
+    frame();
+    TabView& view = widget<TabView>("tabs");
+    auto& first = dynamic_cast<TabButton&>(*view.getSub("button0"));
+    auto& second = dynamic_cast<TabButton&>(*view.getSub("button1"));
+    test::RecordingRenderer renderer;
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            frame();
+            gui().render(renderer);
+        }
+    };
+    const vec4 white(1, 1, 1, 1);
+    run(32); // half a second
+    EXPECT_EQ(first.currentStyle().color.value(), white);
+    // Switched away and back, the look goes and fades in again.
+    view.activeTab(1);
+    run(32);
+    TStyle* entry = nullptr;
+    EXPECT_FALSE(first.findStyleStatus("active", entry));
+    EXPECT_EQ(second.currentStyle().color.value(), white);
+    view.activeTab(0);
+    run(32);
+    EXPECT_EQ(first.currentStyle().color.value(), white);
+    EXPECT_FALSE(second.findStyleStatus("active", entry));
+}
+
 TEST_F(Tabs, ActiveByNameReadsTheTabStateButCannotBeWritten) {
     EXPECT_TRUE(gui().getProperty<bool>("root.tabs.button0.active"));
     EXPECT_FALSE(gui().getProperty<bool>("root.tabs.button1.active"));
