@@ -120,6 +120,18 @@ public:
         rotations_[latestRotation] = ktMatrix22::rotation(angle);
         return rotations_[latestRotation];
     }
+    // Sets the centre and angle with the rotation by that angle, and the
+    // transform from them.
+    void setPose(ktVec2 c, float a, const ktMatrix22& R) {
+        sweep.c = c;
+        sweep.a = a;
+        if (!(a == rotationAngles_[latestRotation])) {
+            rotationAngles_[latestRotation] = a;
+            rotations_[latestRotation] = R;
+        }
+        transform.R = R;
+        transform.position = sweep.c - mul(transform.R, sweep.localCenter);
+    }
     // Starts the step's motion from the current centre and angle.
     void beginSweepMotion() {
         sweep.c0 = sweep.c;

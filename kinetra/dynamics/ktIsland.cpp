@@ -94,7 +94,19 @@ void ktIsland::solve(const ktTimeStep& step, ktVec2 gravity, bool allowSleep) {
 
     integratePositions(step.dt);
 
-    for (int32_t it = 0; it < step.positionIterations; ++it) {
+    if (jointCount == 0) {
+        contactSolver.solvePositions(contactBaumgarte, step.positionIterations);
+    } else {
+        solvePositionsWithJoints(step.positionIterations);
+    }
+
+    report(contactSolver.getConstraints());
+
+    if (allowSleep) updateSleep(step.dt);
+}
+
+void ktIsland::solvePositionsWithJoints(int32_t iterations) {
+    for (int32_t it = 0; it < iterations; ++it) {
         const bool contactsOkay = contactSolver.solvePositions(contactBaumgarte);
         bool jointsOkay = true;
         for (int32_t j = 0; j < jointCount; ++j) {
@@ -103,10 +115,6 @@ void ktIsland::solve(const ktTimeStep& step, ktVec2 gravity, bool allowSleep) {
         }
         if (contactsOkay && jointsOkay) break;
     }
-
-    report(contactSolver.getConstraints());
-
-    if (allowSleep) updateSleep(step.dt);
 }
 
 void ktIsland::updateSleep(float dt) {
@@ -152,10 +160,14 @@ void ktIsland::solveTOI(const ktTimeStep& subStep) {
 
     integratePositions(subStep.dt);
 
-    for (int32_t it = 0; it < subStep.positionIterations; ++it) {
-        const bool contactsOkay = contactSolver.solvePositions(toiBaumgarte);
-        for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solvePositions(0.0f);
-        if (contactsOkay) break;
+    if (jointCount == 0) {
+        contactSolver.solvePositions(toiBaumgarte, subStep.positionIterations);
+    } else {
+        for (int32_t it = 0; it < subStep.positionIterations; ++it) {
+            const bool contactsOkay = contactSolver.solvePositions(toiBaumgarte);
+            for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solvePositions(0.0f);
+            if (contactsOkay) break;
+        }
     }
 
     report(contactSolver.getConstraints());

@@ -50,6 +50,8 @@ public:
 private:
     void integrateVelocities(float dt, ktVec2 gravity);
     void integratePositions(float dt);
+    // The position passes of contacts and joints in turn, until both succeed.
+    void solvePositionsWithJoints(int32_t iterations);
     void updateSleep(float dt);
 };
 

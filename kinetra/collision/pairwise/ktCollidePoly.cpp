@@ -61,6 +61,34 @@ float separationOfEdge(const Placed& p1, int32_t edge1, const Placed& p2) {
     return dot(p2.world.vertices[index] - p1.world.vertices[edge1], normalWorld);
 }
 
+// separationOfEdge of three edges of p1 side by side: each lane of the
+// vertex search works out one edge's formula, with its first-best rule.
+void separationsOfEdges(const Placed& p1, const int32_t (&edges)[3], const Placed& p2, float (&out)[3]) {
+    using ktMask = int __attribute__((vector_size(16)));
+    const ktPolygon* poly2 = p2.poly;
+    const ktMatrix22& R2 = p2.T.R;
+    ktVec2 normals[3];
+    for (int32_t e = 0; e < 3; ++e) normals[e] = p1.world.normals[edges[e]];
+    const ktLanes nx{normals[0].x, normals[1].x, normals[2].x, 0.0f};
+    const ktLanes ny{normals[0].y, normals[1].y, normals[2].y, 0.0f};
+    // mulT(R2, normal): (dot(normal, col1), dot(normal, col2))
+    const ktLanes dx = nx * broadcast(R2.col1.x) + ny * broadcast(R2.col1.y);
+    const ktLanes dy = nx * broadcast(R2.col2.x) + ny * broadcast(R2.col2.y);
+    ktLanes best = broadcast(maxFloat);
+    ktMask index{0, 0, 0, 0};
+    const float* xs = poly2->vertexXs.data();
+    const float* ys = poly2->vertexYs.data();
+    for (int32_t k = 0; k < poly2->vertexCount; ++k) {
+        const ktLanes dots = broadcast(xs[k]) * dx + broadcast(ys[k]) * dy;
+        const ktMask better = dots < best;
+        best = better ? dots : best;
+        index = better ? ktMask{k, k, k, k} : index;
+    }
+    for (int32_t e = 0; e < 3; ++e) {
+        out[e] = dot(p2.world.vertices[index[e]] - p1.world.vertices[edges[e]], normals[e]);
+    }
+}
+
 float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
     const ktPolygon* poly1 = p1.poly;
     const int32_t count1 = poly1->vertexCount;
@@ -70,13 +98,16 @@ float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
     ktVec2 dLocal = mulT(p1.T.R, d);
     const int32_t edge = firstBest(poly1->normalXs.data(), poly1->normalYs.data(), count1, dLocal, -maxFloat, larger);
 
-    float s = separationOfEdge(p1, edge, p2);
+    // The face and its two neighbours at once; the first positive one wins.
+    const int32_t prevEdge = prevIndex(edge, count1);
+    const int32_t nextEdge = nextIndex(edge, count1);
+    float separations[3];
+    separationsOfEdges(p1, {edge, prevEdge, nextEdge}, p2, separations);
+    float s = separations[0];
     if (s > 0.0f) return s;
-    int32_t prevEdge = prevIndex(edge, count1);
-    float sPrev = separationOfEdge(p1, prevEdge, p2);
+    const float sPrev = separations[1];
     if (sPrev > 0.0f) return sPrev;
-    int32_t nextEdge = nextIndex(edge, count1);
-    float sNext = separationOfEdge(p1, nextEdge, p2);
+    const float sNext = separations[2];
     if (sNext > 0.0f) return sNext;
 
     // Hill-climb towards the better neighbour.

@@ -98,6 +98,10 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         ktContactConstraint& c = constraints[static_cast<size_t>(next++)];
         r.body1 = b1;
         r.body2 = b2;
+        r.index1 = b1->solverIndex;
+        r.index2 = b2->solverIndex;
+        r.static1 = b1->isStatic;
+        r.static2 = b2->isStatic;
         r.manifold = &manifold;
         // 1 for a dynamic body, 0 for a static one.
         r.positionInvMass1 = m1 * im1;
@@ -122,6 +126,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
         const ktVec2 n = c.normal;
         const ktVec2 t = c.tangent = tangentOf(n);
+        storeLanes(c.normalLanes, lanesOf(n, 0.0f));
+        storeLanes(c.tangentLanes, lanesOf(t, 0.0f));
+        storeLanes(c.normalOne, lanesOf(n, 1.0f));
         for (int32_t j = 0; j < c.pointCount; ++j) {
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
@@ -143,6 +150,10 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             cp.rt1 = rt1;
             cp.rt2 = rt2;
             cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
+            storeLanes(cp.normalArm1, lanesOf(n, rn1));
+            storeLanes(cp.normalArm2, lanesOf(n, rn2));
+            storeLanes(cp.tangentArm1, lanesOf(t, rt1));
+            storeLanes(cp.tangentArm2, lanesOf(t, rt2));
 
             cp.bias = 0.0f;
             if (rp.separation > 0.0f) {
@@ -228,30 +239,31 @@ void ktContactSolver::solveVelocityPass() {
         ktContactConstraint& c = *cc;
         ktLanes V1 = lanesOf(*c.velocity1), V2 = lanesOf(*c.velocity2);
         const ktLanes M1 = loadLanes(c.massLanes1), M2 = loadLanes(c.massLanes2);
-        const ktVec2 n = c.normal, t = c.tangent;
+        const ktLanes N = loadLanes(c.normalLanes);
 
-        // dot(v2 - v1, d) + w2 r2 - w1 r1
-        auto velocityAlong = [&](ktVec2 d, float r1, float r2) {
-            const ktLanes P = (V2 - V1) * lanesOf(d, 0.0f);
+        // dot(v2 - v1, d) + w2 r2 - w1 r1, with D = (d.x, d.y, 0, 0)
+        auto velocityAlong = [&](ktLanes D, float r1, float r2) {
+            const ktLanes P = (V2 - V1) * D;
             return (P[0] + P[1]) + V2[2] * r2 - V1[2] * r1;
         };
-        auto applyAlong = [&](ktVec2 d, float r1, float r2, float lambda) {
+        // J1 = (d.x, d.y, r1, 0), J2 = (d.x, d.y, r2, 0)
+        auto applyAlong = [&](ktLanes J1, ktLanes J2, float lambda) {
             const ktLanes L = broadcast(lambda);
-            V1 -= (M1 * L) * lanesOf(d, r1);
-            V2 += (M2 * L) * lanesOf(d, r2);
+            V1 -= (M1 * L) * J1;
+            V2 += (M2 * L) * J2;
         };
 
         if (c.pointCount == 1) {
             ktConstraintPoint& cp = c.points[0];
-            const float vn = velocityAlong(n, cp.rn1, cp.rn2);
+            const float vn = velocityAlong(N, cp.rn1, cp.rn2);
             const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
-            applyAlong(n, cp.rn1, cp.rn2, newImpulse - cp.normalImpulse);
+            applyAlong(loadLanes(cp.normalArm1), loadLanes(cp.normalArm2), newImpulse - cp.normalImpulse);
             cp.normalImpulse = newImpulse;
         } else {
             ktConstraintPoint& cpA = c.points[0];
             ktConstraintPoint& cpB = c.points[1];
             const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
-            const ktLanes P = (V2 - V1) * lanesOf(n, 0.0f);
+            const ktLanes P = (V2 - V1) * N;
             const float dvn = P[0] + P[1];
             const float w1 = V1[2], w2 = V2[2];
             const float vnA = dvn + w2 * cpA.rn2 - w1 * cpA.rn1;
@@ -289,20 +301,21 @@ void ktContactSolver::solveVelocityPass() {
                 // third lane multiplies by 1.
                 const float dx = xx - ax, dy = xy - ay;
                 const float sum = dx + dy;
-                const ktLanes N = lanesOf(n, 1.0f);
-                V1 -= (M1 * lanesOf(ktVec2(sum, sum), dx * cpA.rn1 + dy * cpB.rn1)) * N;
-                V2 += (M2 * lanesOf(ktVec2(sum, sum), dx * cpA.rn2 + dy * cpB.rn2)) * N;
+                const ktLanes N1 = loadLanes(c.normalOne);
+                V1 -= (M1 * lanesOf(ktVec2(sum, sum), dx * cpA.rn1 + dy * cpB.rn1)) * N1;
+                V2 += (M2 * lanesOf(ktVec2(sum, sum), dx * cpA.rn2 + dy * cpB.rn2)) * N1;
                 cpA.normalImpulse = xx;
                 cpB.normalImpulse = xy;
             }
         }
 
         // Friction, point by point, each seeing the velocities as updated so far.
+        const ktLanes T = loadLanes(c.tangentLanes);
         auto friction = [&](ktConstraintPoint& cp) {
-            const float vt = velocityAlong(t, cp.rt1, cp.rt2);
+            const float vt = velocityAlong(T, cp.rt1, cp.rt2);
             const float limit = c.friction * cp.normalImpulse;
             const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
-            applyAlong(t, cp.rt1, cp.rt2, newImpulse - cp.tangentImpulse);
+            applyAlong(loadLanes(cp.tangentArm1), loadLanes(cp.tangentArm2), newImpulse - cp.tangentImpulse);
             cp.tangentImpulse = newImpulse;
         };
         friction(c.points[0]);
@@ -358,6 +371,67 @@ bool ktContactSolver::solvePositions(float baumgarte) {
                 b2->sweep.c += im2 * P;
                 b2->sweep.a += iI2 * cross(arm2, P);
                 b2->updateTransformFromSweep();
+            }
+        }
+    }
+    return minSeparation >= minAllowedSeparation;
+}
+
+bool ktContactSolver::solvePositions(float baumgarte, int32_t iterations) {
+    if (iterations <= 0) return false;
+    if (constraintCount == 0) return true;
+    if (positions_.size() < bodies_.size()) positions_.resize(bodies_.size());
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        const ktBody* b = bodies_[i];
+        positions_[i] = Position{b->sweep.c, b->sweep.a, b->transform.R};
+    }
+    bool okay = false;
+    for (int32_t it = 0; it < iterations && !okay; ++it) okay = solvePositionPass(baumgarte);
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        ktBody* b = bodies_[i];
+        if (b->isStatic) continue;
+        const Position& p = positions_[i];
+        b->setPose(p.c, p.a, p.R);
+    }
+    return okay;
+}
+
+// solvePositions on the position array: a moved body takes a new rotation
+// only when its angle changed, as ktBody::rotation would.
+bool ktContactSolver::solvePositionPass(float baumgarte) {
+    float minSeparation = 0.0f;
+    for (int32_t i = 0; i < constraintCount; ++i) {
+        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
+        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
+        Position& b1 = positions_[static_cast<size_t>(r.index1)];
+        Position& b2 = positions_[static_cast<size_t>(r.index2)];
+        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
+        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
+        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
+        for (int32_t j = 0; j < pointCount; ++j) {
+            const ktContactConstraintRest::Point& cp = r.points[j];
+            const ktVec2 arm1 = mul(b1.R, cp.localArm1);
+            const ktVec2 arm2 = mul(b2.R, cp.localArm2);
+            const ktVec2 p1 = b1.c + arm1;
+            const ktVec2 p2 = b2.c + arm2;
+            const float s = dot(p2 - p1, n) + cp.separation;
+            minSeparation = ktMin(minSeparation, s);
+            const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
+            if (corr == 0.0f) continue;
+            const float impulse = -cp.positionMass * corr;
+            const ktVec2 P = impulse * n;
+
+            if (!r.static1) {
+                b1.c -= im1 * P;
+                const float a = b1.a - iI1 * cross(arm1, P);
+                if (a != b1.a) b1.R = ktMatrix22::rotation(a);
+                b1.a = a;
+            }
+            if (!r.static2) {
+                b2.c += im2 * P;
+                const float a = b2.a + iI2 * cross(arm2, P);
+                if (a != b2.a) b2.R = ktMatrix22::rotation(a);
+                b2.a = a;
             }
         }
     }

@@ -39,6 +39,13 @@ struct ktConstraintPoint {
     // velocity w moves the point along the normal by w * rn, and an impulse
     // along the normal turns the body by rn times it.
     float rn1 = 0.0f, rn2 = 0.0f, rt1 = 0.0f, rt2 = 0.0f;
+    // The normal and the tangent with each arm cross in the third lane,
+    // (n.x, n.y, rn, 0) and (t.x, t.y, rt, 0): what an impulse of a single
+    // point or of friction moves a body's velocities along.
+    alignas(16) float normalArm1[4] = {};
+    alignas(16) float normalArm2[4] = {};
+    alignas(16) float tangentArm1[4] = {};
+    alignas(16) float tangentArm2[4] = {};
 };
 
 // The velocity solver's view of a contact constraint.
@@ -46,6 +53,10 @@ struct ktContactConstraint {
     ktConstraintPoint points[2];
     ktVec2 normal;
     ktVec2 tangent; // (normal.y, -normal.x)
+    // The normal and the tangent as lanes (x, y, 0, 0), and the normal as (x, y, 1, 0).
+    alignas(16) float normalLanes[4] = {};
+    alignas(16) float tangentLanes[4] = {};
+    alignas(16) float normalOne[4] = {};
     // The two-point block matrix (columns (k11, k12) and (k12, k22)) and its inverse.
     float k11 = 0.0f, k12 = 0.0f, k22 = 0.0f;
     ktMatrix22 blockInverse{ktVec2(), ktVec2()};
@@ -77,6 +88,9 @@ struct ktContactConstraintRest {
     ktManifold* manifold = nullptr;
     ktBody* body1 = nullptr;
     ktBody* body2 = nullptr;
+    // The bodies' places in the solver's velocity and position arrays.
+    int32_t index1 = 0, index2 = 0;
+    bool static1 = false, static2 = false;
     // Mass-scaled inverse masses and inertias of the position correction.
     float positionInvMass1 = 0.0f, positionInvI1 = 0.0f, positionInvMass2 = 0.0f, positionInvI2 = 0.0f;
 };
@@ -104,6 +118,12 @@ public:
     void storeImpulses();
     // True when no point penetrates deeper than 1.5 linearSlop.
     bool solvePositions(float baumgarte);
+    // Up to iterations passes of solvePositions, stopping after the first
+    // that succeeds, on the solver's copy of the bodies' centres, angles and
+    // rotations, written back to the bodies once at the end. Same results as
+    // the passes one by one; only for islands without joints, which would
+    // move the bodies in between. True when the last pass succeeded.
+    bool solvePositions(float baumgarte, int32_t iterations);
 
     ktTimeStep step;
     // The first constraintCount entries are this island's; the arrays only
@@ -120,9 +140,19 @@ private:
     void saveVelocities();
     void solveVelocityPass();
 
+    // A body's centre, angle and the rotation by that angle, as the position
+    // correction works on them.
+    struct Position {
+        ktVec2 c;
+        float a = 0.0f;
+        ktMatrix22 R{ktVec2(), ktVec2()};
+    };
+    bool solvePositionPass(float baumgarte);
+
     std::vector<ktContactConstraintRest> rest_;
     std::vector<ktBody*> bodies_;
     std::vector<ktBodyVelocity> velocities_;
+    std::vector<Position> positions_;
 };
 
 } // namespace kinetra

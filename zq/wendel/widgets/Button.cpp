@@ -33,11 +33,19 @@ EventHandling GenericButton::handleMouseButton(MouseButtonEvent& event) {
     if (event.button() != 1) return EventHandling::Continue;
     if (event.down) {
         // The release may happen anywhere; the handler goes with the button.
-        std::weak_ptr<IWidget> self = weak_from_this();
-        gui().addGlobalHandler<MouseButtonEvent>([self](MouseButtonEvent& e) {
-            auto button = std::dynamic_pointer_cast<GenericButton>(self.lock());
-            return !button || button->handleGlobalRelease(e);
-        });
+        // One is enough however many presses come before a release (a
+        // release lost with the focus would otherwise pile them up).
+        if (!releaseHandlerPending_) {
+            releaseHandlerPending_ = true;
+            std::weak_ptr<IWidget> self = weak_from_this();
+            gui().addGlobalHandler<MouseButtonEvent>([self](MouseButtonEvent& e) {
+                auto button = std::dynamic_pointer_cast<GenericButton>(self.lock());
+                if (!button) return true;
+                if (!button->handleGlobalRelease(e)) return false;
+                button->releaseHandlerPending_ = false;
+                return true;
+            });
+        }
         enableStyle("active");
         active_ = true;
     }

@@ -42,6 +42,7 @@ private:
     bool clicked_ = false;
     bool active_ = false;
     bool hover_ = false;
+    bool releaseHandlerPending_ = false;
 };
 
 class Button : public GenericButton {

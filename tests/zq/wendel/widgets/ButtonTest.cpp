@@ -87,6 +87,25 @@ TEST_F(Buttons, ClickNeedsPressAndReleaseInsideAndLastsOneFrame) {
     }
 }
 
+TEST_F(Buttons, PressesWithoutAReleaseLeaveOneReleaseHandler) {
+    const auto handlers = [] { return gui().globalHandlerCount(MouseButtonEvent::staticClass()); };
+    move(45, 15);
+    for (int i = 0; i < 3; ++i) {
+        press();
+        frame();
+    }
+    EXPECT_EQ(handlers(), 1u);
+    EXPECT_TRUE(ok().active());
+    release();
+    frame();
+    EXPECT_EQ(handlers(), 0u);
+    EXPECT_FALSE(ok().active());
+    // The next press registers again.
+    press();
+    frame();
+    EXPECT_EQ(handlers(), 1u);
+}
+
 TEST_F(Buttons, OnlyTheLeftButtonActsAndOthersPassOn) {
     using B = MouseInput::Button;
     move(10, 10);
