@@ -180,6 +180,8 @@ WidgetSlider<Axis>& WidgetSlider<Axis>::position(float value) {
     // Written so that a NaN also ends at 0.
     position_ = value >= 0.0f ? value : 0.0f;
     if (position_ + handleFrac_ > 1.0f) position_ = 1.0f - handleFrac_;
+    // A handle longer than its track stays at the track's start.
+    if (position_ < 0.0f) position_ = 0.0f;
     return *this;
 }
 

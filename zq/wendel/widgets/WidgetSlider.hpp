@@ -58,7 +58,8 @@ public:
     // Clicks end at the slider.
     virtual EventHandling handleClick(ClickEvent& event);
 
-    // Clamped to [0, 1 - handle fraction]; does not call onSlide.
+    // Clamped to [0, 1 - handle fraction], and to 0 for a handle longer
+    // than the track; does not call onSlide.
     virtual WidgetSlider& position(float value);
     virtual float position() const { return position_; }
     // Reads the effective handle fraction of the last layout; writes the

@@ -3,81 +3,41 @@
 // read back is what was typed, and the window's picture shows the dark
 // theme, the two lines and their line numbers.
 
-#include "platform/win32/Display.hpp"
-#include "platform/win32/Hwnd.hpp"
-#include "tests/support/Xvfb.hpp"
-#include "tests/zq/wendel/widgets/WidgetFixture.hpp"
-#include "zq/wendel/ConfigLinker.hpp"
-#include "zq/wendel/Context.hpp"
+#include "tests/zq/wendel/widgets/WidgetWindowFixture.hpp"
 #include "zq/wendel/Font.hpp"
-#include "zq/wendel/Vfs.hpp"
-#include "zq/wendel/backend/gl/Renderer.hpp"
-#include "zq/wendel/backend/gl/Widgets.hpp"
+#include "zq/wendel/Scintilla.hpp"
 #include "zq/wendel/widgets/SciEditor.hpp"
-#include "zq/wendel/widgets/WidgetLibrary.hpp"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <array>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace zq::wendel::widgets {
 namespace {
 
-using Rgb = std::array<int, 3>;
+using test::near;
+using test::Rgb;
+using test::rgbAt;
 
-class EditorWindow : public ::testing::Test {
+class EditorWindow : public test::WidgetWindowFixture {
 protected:
     void SetUp() override {
-        ZQ_REQUIRE_PRIVATE_XVFB();
-        if (auto* d = win32::xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d))
-            win32::closeXDisplay();
-        dpy = win32::xDisplay();
-        ASSERT_NE(dpy, nullptr);
-        resetGui();
-        backend::gl::resetWindowFactory();
-        test::initWendelForTest();
-        initWidgetLibrary();
         resetScintillaLibraryPlace();
-        resetVfs(ZQ_SOURCE_DIR "/tests/zq/wendel/widgets/data");
-        mount(ZQ_SOURCE_DIR "/data");
-        config = loadConfig("editor.cfg");
-        ASSERT_NE(config, nullptr);
-        renderer = std::make_unique<backend::gl::Renderer>();
+        openDescription("editor.cfg", Xdotool::required);
+        if (windowMissing()) return;
         // Frames never repeat keys on their own: each advances a 60th of a second.
         gui().fixedTimeStep(1.0f / 60.0f);
     }
-    void TearDown() override {
-        resetGui();
-        renderer.reset();
-        // The glyphs' pages went with the window's context.
-        resetFonts();
-        resetVfs(".");
-    }
 
-    void frame() {
-        gui().begin(config);
-        gui().end();
-        gui().render(*renderer);
-        XSync(dpy, False);
-    }
-    void framesUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < limit) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
     // Runs xdotool on the private server, then draws until its keys are in.
     void xdotool(const std::string& arguments) {
-        const std::string command = "DISPLAY=" + zq::test::privateXvfbDisplay() + " xdotool " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_TRUE(test::xdotool(arguments)) << "xdotool " << arguments;
         XSync(dpy, False);
         for (int i = 0; i < 10; ++i) {
             frame();
@@ -85,42 +45,23 @@ protected:
         }
     }
 
-    backend::gl::TopLevelWindow& main() {
-        return dynamic_cast<backend::gl::TopLevelWindow&>(*gui().treeRoot()->findWidget("main"));
-    }
-    SciEditor& editor() { return dynamic_cast<SciEditor&>(*gui().treeRoot()->findWidget("main.editor")); }
-    unsigned long xWindow() { return win32::xWindowOf(main().window().hdc); }
-
-    Display* dpy = nullptr;
-    std::shared_ptr<Config> config;
-    std::unique_ptr<backend::gl::Renderer> renderer;
+    SciEditor& editor() { return widget<SciEditor>("main.editor"); }
 };
 
 // Pixels of a band of the image for which test holds.
 int countIn(XImage* image, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            if (test({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                      static_cast<int>(p & 0xFF)}))
-                ++n;
-        }
+        for (int x = x0; x < x1; ++x)
+            if (test(rgbAt(image, x, y))) ++n;
     return n;
-}
-
-bool near(Rgb a, Rgb b) {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(a[i] - b[i]) > 3) return false;
-    return true;
 }
 
 TEST_F(EditorWindow, TypedLinesAreReadBackAndDrawnWithLineNumbers) {
     frame();
     framesUntil([&] {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(dpy, xWindow(), &attributes);
-        return attributes.map_state == IsViewable && attributes.width == 400;
+        const WindowState attributes = windowState();
+        return attributes.viewable && attributes.width == 400;
     });
     editor().focus();
     XSetInputFocus(dpy, xWindow(), RevertToParent, CurrentTime);
@@ -155,10 +96,7 @@ TEST_F(EditorWindow, TypedLinesAreReadBackAndDrawnWithLineNumbers) {
     const Rgb below = {0x2D, 0x2D, 0x2D};
     const Rgb margin = {0x38, 0x38, 0x38};
     const Rgb caretLine = {0x30, 0x30, 0x30};
-    auto pixel = [&](int x, int y) {
-        const unsigned long p = XGetPixel(image, x, y);
-        return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-    };
+    auto pixel = [&](int x, int y) { return rgbAt(image, x, y); };
     EXPECT_TRUE(near(pixel(left + 300, top + 5 * row), below));
     EXPECT_TRUE(near(pixel(left + 3, top + 5 * row), margin));
     EXPECT_TRUE(near(pixel(left + 300, top + row + row / 2), caretLine));

@@ -5,15 +5,7 @@
 // and a click opens the combo's pop-up over the content, where a second
 // click picks an entry.
 
-#include "platform/win32/Display.hpp"
-#include "platform/win32/Hwnd.hpp"
-#include "tests/support/Xvfb.hpp"
-#include "tests/zq/wendel/widgets/WidgetFixture.hpp"
-#include "zq/wendel/ConfigLinker.hpp"
-#include "zq/wendel/Font.hpp"
-#include "zq/wendel/Vfs.hpp"
-#include "zq/wendel/backend/gl/Renderer.hpp"
-#include "zq/wendel/backend/gl/Widgets.hpp"
+#include "tests/zq/wendel/widgets/WidgetWindowFixture.hpp"
 #include "zq/wendel/widgets/Check.hpp"
 #include "zq/wendel/widgets/Combo.hpp"
 #include "zq/wendel/widgets/Icon.hpp"
@@ -23,161 +15,54 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-
-#include <array>
-#include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <thread>
-
 namespace zq::wendel::widgets {
 namespace {
 
-using backend::gl::Renderer;
 using backend::gl::TopLevelWindow;
-using Rgb = std::array<int, 3>;
+using test::bytes;
+using test::near;
+using test::Rgb;
 
 // The configured size; the window's padding comes on top.
 constexpr int minWidth = 320, minHeight = 200;
 
-// A style colour as the window shows it.
-Rgb bytes(float r, float g, float b) {
-    const auto c = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
-    return {c(r), c(g), c(b)};
-}
-
-class WidgetScreen : public ::testing::Test {
+class WidgetScreen : public test::WidgetWindowFixture {
 protected:
     void SetUp() override {
-        ZQ_REQUIRE_PRIVATE_XVFB();
-        // A connection opened before the private server started goes elsewhere.
-        if (auto* d = win32::xDisplay(); d && zq::test::privateXvfbDisplay() != DisplayString(d))
-            win32::closeXDisplay();
-        dpy = win32::xDisplay();
-        ASSERT_NE(dpy, nullptr);
-        resetGui();
-        // Cached fonts may hold glyphs another test uploaded to its own
-        // (recording) textures: this renderer must upload them anew.
-        resetFonts();
-        backend::gl::resetWindowFactory();
         resetXCheckClickCounter();
-        test::initWendelForTest();
-        initWidgetLibrary();
-        resetVfs(ZQ_SOURCE_DIR "/tests/zq/wendel/widgets/data");
-        mount(ZQ_SOURCE_DIR "/data");
-        config = loadConfig("widgetScreen.cfg");
-        ASSERT_NE(config, nullptr);
-        renderer = std::make_unique<Renderer>();
+        openDescription("widgetScreen.cfg", Xdotool::notUsed);
+        if (windowMissing()) return;
         frame();
         ASSERT_TRUE(framesUntil([&] {
-            XWindowAttributes a{};
-            XGetWindowAttributes(dpy, xWindow(), &a);
+            const WindowState a = windowState();
             const TopLevelWindow& screen = window();
-            return a.map_state == IsViewable && a.width == screen.width() && a.height == screen.height() &&
-                   a.width >= minWidth && a.height >= minHeight;
+            return a.viewable && a.width == screen.width() && a.height == screen.height() && a.width >= minWidth &&
+                   a.height >= minHeight;
         })) << "the window did not open at its laid-out size";
         // The GL drawable follows a resize from the next frames on.
         for (int i = 0; i < 3; ++i) frame();
     }
 
     void TearDown() override {
-        resetGui();
-        renderer.reset();
-        // Nor may later tests draw glyphs on this renderer's textures.
-        resetFonts();
-        resetVfs(".");
+        WidgetWindowFixture::TearDown();
         resetXCheckClickCounter();
     }
 
-    // One application frame: the radio buttons' group pass, then drawing.
-    void frame() {
-        gui().begin(config);
+    // The radio buttons' group pass.
+    void frameContent() override {
         SelectionGroup group;
-        for (const char* name : {"screen.low", "screen.high"}) find<XCheck>(name).resolveGroup(group);
-        gui().end();
-        gui().render(*renderer);
-        XSync(dpy, False);
-    }
-    // Frames until done() holds or five seconds pass; returns done().
-    bool framesUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < limit) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+        for (const char* name : {"screen.low", "screen.high"}) widget<XCheck>(name).resolveGroup(group);
     }
 
-    template <typename W>
-    W& find(std::string_view path) {
-        auto* w = dynamic_cast<W*>(gui().treeRoot()->findWidget(path));
-        if (!w) throw std::runtime_error("no widget of the expected class at " + std::string(path));
-        return *w;
-    }
-    // The one window: it has no name (see the GUI description).
-    TopLevelWindow& window() {
-        TopLevelWindow* found = nullptr;
-        gui().iterTopWidgets([&](IWidget& w) { return (found = dynamic_cast<TopLevelWindow*>(&w)) ? 1 : 0; });
-        if (!found) throw std::runtime_error("no top-level window");
-        return *found;
-    }
-    unsigned long xWindow() { return win32::xWindowOf(window().window().hdc); }
-    static vec2 centre(IWidget& w) { return w.globalOffset() + w.overrideSizeForFrame() * 0.5f; }
-
-    // An XTest click of the left button at a window point.
-    void clickAt(vec2 at) {
-        int rootX = 0, rootY = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(dpy, xWindow(), DefaultRootWindow(dpy), static_cast<int>(at.x), static_cast<int>(at.y),
-                              &rootX, &rootY, &child);
-        XTestFakeMotionEvent(dpy, -1, rootX, rootY, CurrentTime);
-        XSync(dpy, False);
-        frame();
-        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-        XSync(dpy, False);
-    }
-
-    Rgb pixel(vec2 at) {
-        XSync(dpy, False);
-        XImage* image =
-            XGetImage(dpy, xWindow(), static_cast<int>(at.x), static_cast<int>(at.y), 1, 1, AllPlanes, ZPixmap);
-        if (!image) return {-1, -1, -1};
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-    }
+    void clickAt(vec2 at) { xtestClickAt(at); }
     // Pixels of a window rectangle brighter than 150 in every channel.
     int brightPixels(vec2 from, vec2 size) {
-        XSync(dpy, False);
-        XImage* image = XGetImage(dpy, xWindow(), static_cast<int>(from.x), static_cast<int>(from.y),
-                                  static_cast<unsigned>(size.x), static_cast<unsigned>(size.y), AllPlanes, ZPixmap);
-        if (!image) return -1;
-        int n = 0;
-        for (int y = 0; y < static_cast<int>(size.y); ++y)
-            for (int x = 0; x < static_cast<int>(size.x); ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                if (((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) > 150) ++n;
-            }
-        XDestroyImage(image);
-        return n;
+        return countPixels(from, size, [](Rgb c) { return c[0] > 150 && c[1] > 150 && c[2] > 150; });
     }
-    static bool near(Rgb a, Rgb b) {
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(a[i] - b[i]) > 3) return false;
-        return true;
-    }
-
-    Display* dpy = nullptr;
-    std::shared_ptr<Config> config;
-    std::unique_ptr<Renderer> renderer;
 };
 
 TEST_F(WidgetScreen, AClickTogglesTheCheckBoxAndItsLook) {
-    TickBox& tick = find<TickBox>("screen.tick");
+    TickBox& tick = widget<TickBox>("screen.tick");
     const vec2 middle = centre(tick);
     const Rgb well = bytes(0.06f, 0.07f, 0.1f), lit = bytes(0.4f, 0.65f, 1.0f);
     EXPECT_TRUE(near(pixel(middle), well)) << "unchecked: the dark well";
@@ -188,14 +73,14 @@ TEST_F(WidgetScreen, AClickTogglesTheCheckBoxAndItsLook) {
     EXPECT_TRUE(gui().getProperty<bool>("screen.tick.checked"));
 
     // The Check flips through a click on its caption.
-    Check& sound = find<Check>("screen.sound");
+    Check& sound = widget<Check>("screen.sound");
     clickAt(centre(sound) + vec2(10, 0));
     EXPECT_TRUE(framesUntil([&] { return sound.checked(); }));
 }
 
 TEST_F(WidgetScreen, AClickPicksTheRadioButton) {
-    XCheck& low = find<XCheck>("screen.low");
-    XCheck& high = find<XCheck>("screen.high");
+    XCheck& low = widget<XCheck>("screen.low");
+    XCheck& high = widget<XCheck>("screen.high");
     EXPECT_TRUE(high.selected()); // no clicks yet: the last one
     const vec2 lowDot = low.globalOffset() + vec2(7, low.overrideSizeForFrame().y * 0.5f);
     EXPECT_TRUE(near(pixel(lowDot), bytes(0.06f, 0.07f, 0.1f)));
@@ -207,20 +92,20 @@ TEST_F(WidgetScreen, AClickPicksTheRadioButton) {
 }
 
 TEST_F(WidgetScreen, TheIconShowsItsImage) {
-    Icon& icon = find<Icon>("screen.icon");
+    Icon& icon = widget<Icon>("screen.icon");
     EXPECT_EQ(icon.minSize(), vec2(12, 12)); // known once drawn
     frame();
     EXPECT_TRUE(near(pixel(centre(icon)), Rgb{40, 200, 60}));
 }
 
 TEST_F(WidgetScreen, TypingIntoTheFocusedFieldChangesItsText) {
-    Input& name = find<Input>("screen.name");
+    Input& name = widget<Input>("screen.name");
     const vec2 area = name.inputArea().globalOffset();
     const vec2 areaSize = name.inputArea().overrideSizeForFrame();
     EXPECT_EQ(brightPixels(area, areaSize), 0) << "empty and unfocused";
     clickAt(centre(name));
     ASSERT_TRUE(framesUntil([&] { return name.hasFocus(); }));
-    ASSERT_EQ(std::system("xdotool type --delay 5 'zq 42'"), 0) << "xdotool could not type";
+    ASSERT_TRUE(test::xdotool("type --delay 5 'zq 42'")) << "xdotool could not type";
     EXPECT_TRUE(framesUntil([&] { return name.text() == "zq 42"; })) << "typed: '" << name.text() << "'";
     frame();
     EXPECT_GT(brightPixels(area, areaSize), 15) << "the text is drawn";
@@ -228,16 +113,16 @@ TEST_F(WidgetScreen, TypingIntoTheFocusedFieldChangesItsText) {
 }
 
 TEST_F(WidgetScreen, FocusSelectsAllSoTypingReplacesTheText) {
-    Input& name = find<Input>("screen.name");
+    Input& name = widget<Input>("screen.name");
     name.text("hello");
     clickAt(centre(name));
     ASSERT_TRUE(framesUntil([&] { return name.hasFocus(); }));
-    ASSERT_EQ(std::system("xdotool type --delay 5 'Vex moor'"), 0) << "xdotool could not type";
+    ASSERT_TRUE(test::xdotool("type --delay 5 'Vex moor'")) << "xdotool could not type";
     EXPECT_TRUE(framesUntil([&] { return name.text() == "Vex moor"; })) << "typed: '" << name.text() << "'";
 }
 
 TEST_F(WidgetScreen, AClickOpensTheComboOverTheContentAndASecondPicks) {
-    Combo& combo = find<Combo>("screen.combo");
+    Combo& combo = widget<Combo>("screen.combo");
     const vec2 size = combo.overrideSizeForFrame();
     // A point the pop-up will cover: below the combo, right of its entries.
     const vec2 below = combo.globalOffset() + vec2(size.x - 6, size.y + 100);

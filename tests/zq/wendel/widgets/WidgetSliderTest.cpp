@@ -225,6 +225,27 @@ TEST_F(WidgetSliders, PositionWritesClamp) {
     EXPECT_TRUE(gui().getProperty<bool>("track.skip"));
 }
 
+TEST_F(WidgetSliders, AHandleLongerThanTheTrackStaysAtItsStart) {
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        open(vertical, "", "300");
+        EXPECT_FLOAT_EQ(gui().getProperty<float>("track.handleSize"), 1.5f);
+        for (float written : {0.5f, 2.0f, -1.0f}) {
+            position(written);
+            EXPECT_FLOAT_EQ(position(), 0.0f) << written;
+        }
+        // Dragging it does not push it off the track either.
+        pressAt(100);
+        moveAlong(180);
+        frame();
+        EXPECT_FLOAT_EQ(position(), 0.0f);
+        release();
+        frame();
+        frame();
+        EXPECT_EQ(widget("track.knob").parentOffset(), vec2(0, 0));
+    }
+}
+
 TEST_F(WidgetSliders, AHandleWithoutLengthDoesNotDrag) {
     open(false, "", "0");
     position(0.4f);
