@@ -67,6 +67,9 @@ Combo& Combo::clear() {
 EventHandling Combo::handleButtonClick(ClickEvent& event) {
     if (event.firstPass || event.handled) return EventHandling::Continue;
     popupOpen_ = !popupOpen_;
+    // A click stored beside the entries of an earlier opening must not pick
+    // an entry that lies under it now.
+    if (popupOpen_) textList_->resetPick();
     installGlobalButtonHandler();
     return EventHandling::Stop;
 }

@@ -148,6 +148,24 @@ TEST_F(Combos, PressOutsideClosesAndRemovesTheHandlerPressInsideKeepsItOpen) {
     EXPECT_EQ(combo().selected(), "");
 }
 
+TEST_F(Combos, ClickBesideTheEntriesOfAClosedPopupPicksNothingWhenItOpensAgain) {
+    clickButton();
+    // Inside the pop-up, below its three entries; then closed from outside.
+    pointAt(combo().popup(), vec2(60, 140));
+    clickHere();
+    move(300, 250);
+    clickHere();
+    ASSERT_FALSE(combo().popupOpen());
+    // Enough entries that one lies under the old click.
+    for (int i = 0; i < 20; ++i) combo().addItem("More");
+    clickButton();
+    frame();
+    frame();
+    EXPECT_TRUE(combo().popupOpen());
+    EXPECT_EQ(combo().selected(), "");
+    EXPECT_EQ(combo().selectedIdx(), -1);
+}
+
 TEST_F(Combos, PressOnTheOwnInputCountsAsOutside) {
     clickButton();
     pointAtMiddle(combo().input());
