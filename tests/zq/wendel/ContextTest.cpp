@@ -162,17 +162,23 @@ TEST_F(GuiContextTest, BeginWithoutAConfigIsAClearError) {
     EXPECT_EQ(thrownMessage([] { gui().begin(nullptr); }), "GuiContext.begin needs a loaded config, not {null}");
 }
 
-TEST_F(GuiContextTest, FirstTimeUpdateRunsFromTheFirstBeginToTheFirstEnd) {
-    auto cfg = config("new Probe p;");
-    std::vector<float> deltas;
+// Begins a frame of cfg (its creation trace kept off the output) and records
+// the delta of every later time update its probe "p" receives.
+void beginRecordingTimeDeltas(const auto& cfg, std::vector<float>& deltas) {
     testing::internal::CaptureStdout();
     gui().begin(cfg);
     testing::internal::GetCapturedStdout();
     auto& p = dynamic_cast<Probe&>(*gui().treeRoot()->findWidget("p"));
-    p.addHandler<TimeUpdateEvent>([&](TimeUpdateEvent& e) {
+    p.addHandler<TimeUpdateEvent>([&deltas](TimeUpdateEvent& e) {
         if (!e.firstPass) deltas.push_back(e.delta);
         return EventHandling::Continue;
     });
+}
+
+TEST_F(GuiContextTest, FirstTimeUpdateRunsFromTheFirstBeginToTheFirstEnd) {
+    auto cfg = config("new Probe p;");
+    std::vector<float> deltas;
+    beginRecordingTimeDeltas(cfg, deltas);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     gui().end();
     gui().begin(cfg).end();
@@ -184,14 +190,7 @@ TEST_F(GuiContextTest, FirstTimeUpdateRunsFromTheFirstBeginToTheFirstEnd) {
 TEST_F(GuiContextTest, AFixedTimeStepReplacesTheClockUntilCleared) {
     auto cfg = config("new Probe p;");
     std::vector<float> deltas;
-    testing::internal::CaptureStdout();
-    gui().begin(cfg);
-    testing::internal::GetCapturedStdout();
-    auto& p = dynamic_cast<Probe&>(*gui().treeRoot()->findWidget("p"));
-    p.addHandler<TimeUpdateEvent>([&](TimeUpdateEvent& e) {
-        if (!e.firstPass) deltas.push_back(e.delta);
-        return EventHandling::Continue;
-    });
+    beginRecordingTimeDeltas(cfg, deltas);
     gui().fixedTimeStep(0.25f);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     gui().end();
