@@ -201,8 +201,8 @@ Widget& TabView::onFrameEnd() {
         button.edgeType(i == 0 ? TabButton::FirstTab : i == last ? TabButton::LastTab : TabButton::MiddleTab);
         // Once per frame: the tab list lost its children when the frame began.
         if (!button.hasParent()) tabList_->addChild(buttons_[i]);
+        button.active(static_cast<int>(i) == activeTab_);
     }
-    for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->active(static_cast<int>(i) == activeTab_);
     return *this;
 }
 
