@@ -418,7 +418,8 @@ void Editor::paintLines(Word surface, VomRect area) {
     ZQ_VOM_HOST_CALL(41, FillRectangle, surface, area, styleBack(32));
     ZQ_VOM_HOST_CALL(41, FillRectangle, surface, (VomRect{area.left, area.top, numbersWidth, area.bottom}),
                      styleBack(33));
-    for (int line = topLine_, y = area.top; line < lineCount() && y < area.bottom; ++line, y += height) {
+    const int lines = lineCount();
+    for (int line = topLine_, y = area.top; line < lines && y < area.bottom; ++line, y += height) {
         const int baseline = y + lineMetrics.baseline;
         if (caretLineShown && line == caretLine)
             ZQ_VOM_HOST_CALL(41, FillRectangle, surface, (VomRect{left, y, area.right, y + height}),
