@@ -197,13 +197,6 @@ void Editor::addCharUTF(const char* text, unsigned length) {
 
 // ---- text and caret ----
 
-std::vector<std::size_t> Editor::lineStarts() const {
-    std::vector<std::size_t> starts{0};
-    for (std::size_t i = 0; i < text_.size(); ++i)
-        if (text_[i] == '\n') starts.push_back(i + 1);
-    return starts;
-}
-
 int Editor::lineCount() const { return static_cast<int>(std::count(text_.begin(), text_.end(), '\n')) + 1; }
 
 int Editor::lineOf(std::size_t position) const {
@@ -211,9 +204,15 @@ int Editor::lineOf(std::size_t position) const {
     return static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
 }
 
+// Lines past the last give the last line's start.
 std::size_t Editor::lineStart(int line) const {
-    const std::vector<std::size_t> starts = lineStarts();
-    return starts[static_cast<std::size_t>(std::clamp(line, 0, static_cast<int>(starts.size()) - 1))];
+    std::size_t start = 0;
+    for (int i = 0; i < line; ++i) {
+        const std::size_t newline = text_.find('\n', start);
+        if (newline == std::string::npos) break;
+        start = newline + 1;
+    }
+    return start;
 }
 
 std::size_t Editor::lineEnd(int line) const {
@@ -419,7 +418,8 @@ void Editor::paintLines(Word surface, VomRect area) {
     ZQ_VOM_HOST_CALL(41, FillRectangle, surface, area, styleBack(32));
     ZQ_VOM_HOST_CALL(41, FillRectangle, surface, (VomRect{area.left, area.top, numbersWidth, area.bottom}),
                      styleBack(33));
-    for (int line = topLine_, y = area.top; line < lineCount() && y < area.bottom; ++line, y += height) {
+    const int lines = lineCount();
+    for (int line = topLine_, y = area.top; line < lines && y < area.bottom; ++line, y += height) {
         const int baseline = y + lineMetrics.baseline;
         if (caretLineShown && line == caretLine)
             ZQ_VOM_HOST_CALL(41, FillRectangle, surface, (VomRect{left, y, area.right, y + height}),

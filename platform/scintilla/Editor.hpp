@@ -91,7 +91,6 @@ private:
     const Metrics& metrics();
 
     // Text and caret.
-    std::vector<std::size_t> lineStarts() const;
     int lineOf(std::size_t position) const;
     std::size_t lineStart(int line) const;
     std::size_t lineEnd(int line) const;
