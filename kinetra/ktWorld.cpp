@@ -417,8 +417,6 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
                 ktBody* b1 = s1->body;
                 ktBody* b2 = s2->body;
                 if ((b1->isStatic || b1->isSleeping()) && (b2->isStatic || b2->isSleeping())) continue;
-                // Bodies too slow to meet within the step: no event, and no
-                // sweep to bring to a common start.
                 // Bodies too slow to meet within the step: the time of impact
                 // would be 0 or 1, neither of which is an event, and is kept
                 // as 1 until the bodies move again.

@@ -13,6 +13,7 @@ namespace {
 constexpr float maxFloat = std::numeric_limits<float>::max();
 
 int32_t nextIndex(int32_t i, int32_t count) { return i + 1 < count ? i + 1 : 0; }
+int32_t prevIndex(int32_t i, int32_t count) { return i > 0 ? i - 1 : count - 1; }
 
 // The index of the first of count points (coordinate arrays xs, ys, padded to
 // a multiple of four) whose dot(point, d) is better than all before it, from
@@ -37,7 +38,6 @@ int32_t firstBest(const float* xs, const float* ys, int32_t count, ktVec2 d, flo
 
 constexpr auto smaller = [](float a, float b) { return a < b; };
 constexpr auto larger = [](float a, float b) { return a > b; };
-int32_t prevIndex(int32_t i, int32_t count) { return i > 0 ? i - 1 : count - 1; }
 
 // A polygon with its transform and its world vertices, normals and centroid
 // under that transform: the separating-axis search reads them many times
