@@ -57,19 +57,20 @@ struct SpinnerNumber<std::int32_t> {
     static constexpr std::int32_t baseIncrement = 1;
     static constexpr float scaleAccel = 0.0002f;
 };
-template <>
-struct SpinnerNumber<float> {
-    static constexpr const char* name = "float";
-    static constexpr float min = std::numeric_limits<float>::lowest(), max = std::numeric_limits<float>::max();
-    static constexpr float baseIncrement = 0.01f;
+// The floating-point types share everything but the name.
+template <typename T>
+struct FloatSpinnerNumber {
+    static constexpr T min = std::numeric_limits<T>::lowest(), max = std::numeric_limits<T>::max();
+    static constexpr T baseIncrement = T(0.01);
     static constexpr float scaleAccel = 0.02f;
 };
 template <>
-struct SpinnerNumber<double> {
+struct SpinnerNumber<float> : FloatSpinnerNumber<float> {
+    static constexpr const char* name = "float";
+};
+template <>
+struct SpinnerNumber<double> : FloatSpinnerNumber<double> {
     static constexpr const char* name = "double";
-    static constexpr double min = std::numeric_limits<double>::lowest(), max = std::numeric_limits<double>::max();
-    static constexpr double baseIncrement = 0.01;
-    static constexpr float scaleAccel = 0.02f;
 };
 
 // "ubyte" -> "Ubyte", and so on.
