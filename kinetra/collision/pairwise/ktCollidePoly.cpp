@@ -54,11 +54,11 @@ float separationOfEdge(const Placed& p1, int32_t edge1, const Placed& p2) {
     // The polygon's own arrays, not its virtual getters: this runs several
     // times per polygon pair and step.
     const ktPolygon* poly2 = p2.poly;
-    const ktVec2 normalWorld = p1.world.normals[edge1];
+    const ktVec2 normalWorld = p1.world.normal(edge1);
     const ktVec2 normal1 = mulT(p2.T.R, normalWorld);
     const int32_t index =
         firstBest(poly2->vertexXs.data(), poly2->vertexYs.data(), poly2->vertexCount, normal1, maxFloat, smaller);
-    return dot(p2.world.vertices[index] - p1.world.vertices[edge1], normalWorld);
+    return dot(p2.world.vertex(index) - p1.world.vertex(edge1), normalWorld);
 }
 
 // separationOfEdge of three edges of p1 side by side: each lane of the
@@ -68,7 +68,7 @@ void separationsOfEdges(const Placed& p1, const int32_t (&edges)[3], const Place
     const ktPolygon* poly2 = p2.poly;
     const ktMatrix22& R2 = p2.T.R;
     ktVec2 normals[3];
-    for (int32_t e = 0; e < 3; ++e) normals[e] = p1.world.normals[edges[e]];
+    for (int32_t e = 0; e < 3; ++e) normals[e] = p1.world.normal(edges[e]);
     const ktLanes nx{normals[0].x, normals[1].x, normals[2].x, 0.0f};
     const ktLanes ny{normals[0].y, normals[1].y, normals[2].y, 0.0f};
     // mulT(R2, normal): (dot(normal, col1), dot(normal, col2))
@@ -85,7 +85,7 @@ void separationsOfEdges(const Placed& p1, const int32_t (&edges)[3], const Place
         index = better ? ktMask{k, k, k, k} : index;
     }
     for (int32_t e = 0; e < 3; ++e) {
-        out[e] = dot(p2.world.vertices[index[e]] - p1.world.vertices[edges[e]], normals[e]);
+        out[e] = dot(p2.world.vertex(index[e]) - p1.world.vertex(edges[e]), normals[e]);
     }
 }
 
@@ -146,15 +146,15 @@ float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
 void incidentEdge(ktClipVertex c[2], const Placed& p1, int32_t edge1, const Placed& p2) {
     const ktPolygon* poly2 = p2.poly;
     const int32_t count2 = poly2->vertexCount;
-    ktVec2 normal1 = mulT(p2.T.R, p1.world.normals[edge1]);
+    ktVec2 normal1 = mulT(p2.T.R, p1.world.normal(edge1));
     int32_t i1 = firstBest(poly2->normalXs.data(), poly2->normalYs.data(), count2, normal1, maxFloat, smaller);
     int32_t i2 = nextIndex(i1, count2);
 
-    c[0].v = p2.world.vertices[i1];
+    c[0].v = p2.world.vertex(i1);
     c[0].id.referenceEdge = edge1 & 0xFF;
     c[0].id.incidentEdge = i1 & 0xFF;
     c[0].id.incidentVertex = 0;
-    c[1].v = p2.world.vertices[i2];
+    c[1].v = p2.world.vertex(i2);
     c[1].id.referenceEdge = edge1 & 0xFF;
     c[1].id.incidentEdge = i2 & 0xFF;
     c[1].id.incidentVertex = 1;
@@ -232,8 +232,8 @@ void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolyg
     ktVec2 sideNormal = mul(p1->T.R, poly1->vertices[edge2] - poly1->vertices[edge1]);
     sideNormal.normalize();
     ktVec2 frontNormal = cross(sideNormal, 1.0f);
-    const ktVec2 f1 = p1->world.vertices[edge1];
-    const ktVec2 f2 = p1->world.vertices[edge2];
+    const ktVec2 f1 = p1->world.vertex(edge1);
+    const ktVec2 f2 = p1->world.vertex(edge2);
     float frontOffset = dot(frontNormal, f1);
     float sideOffset1 = -dot(sideNormal, f1);
     float sideOffset2 = dot(sideNormal, f2);

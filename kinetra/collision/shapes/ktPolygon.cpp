@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "kinetra/common/ktLanes.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
 #include "zq/core/Exception.hpp"
 
@@ -64,6 +65,7 @@ void ktPolygon::computeCoordinateArrays() {
         normalXs[i] = normals[i].x;
         normalYs[i] = normals[i].y;
     }
+    world_.coordinates.assign(4 * padded, 0.0f);
 }
 
 void ktPolygon::computeNormals() {
@@ -269,20 +271,31 @@ void ktPolygon::updateVertexCache() {
 }
 
 ktPolygon::WorldGeometry ktPolygon::inWorld(const ktTransform& transform) const {
+    const size_t padded = vertexXs.size();
+    float* const worldVertexXs = world_.coordinates.data();
+    float* const worldVertexYs = worldVertexXs + padded;
+    float* const worldNormalXs = worldVertexYs + padded;
+    float* const worldNormalYs = worldNormalXs + padded;
     // Compared bit for bit: a transform that differs only in the sign of a
     // zero may give other results.
     if (!world_.valid || std::memcmp(&world_.transform, &transform, sizeof transform) != 0) {
         world_.transform = transform;
         world_.valid = true;
-        world_.vertices.resize(static_cast<size_t>(vertexCount));
-        world_.normals.resize(static_cast<size_t>(vertexCount));
-        for (int32_t i = 0; i < vertexCount; ++i) {
-            world_.vertices[static_cast<size_t>(i)] = mul(transform, vertices[static_cast<size_t>(i)]);
-            world_.normals[static_cast<size_t>(i)] = mul(transform.R, normals[static_cast<size_t>(i)]);
+        // mul(transform, v) = position + (col1 * v.x + col2 * v.y), four at a time.
+        const ktLanes px = broadcast(transform.position.x), py = broadcast(transform.position.y);
+        const ktLanes c1x = broadcast(transform.R.col1.x), c1y = broadcast(transform.R.col1.y);
+        const ktLanes c2x = broadcast(transform.R.col2.x), c2y = broadcast(transform.R.col2.y);
+        for (size_t base = 0; base < padded; base += 4) {
+            const ktLanes vx = loadLanes(vertexXs.data() + base), vy = loadLanes(vertexYs.data() + base);
+            storeLanes(worldVertexXs + base, px + (vx * c1x + vy * c2x));
+            storeLanes(worldVertexYs + base, py + (vx * c1y + vy * c2y));
+            const ktLanes nx = loadLanes(normalXs.data() + base), ny = loadLanes(normalYs.data() + base);
+            storeLanes(worldNormalXs + base, nx * c1x + ny * c2x);
+            storeLanes(worldNormalYs + base, nx * c1y + ny * c2y);
         }
         world_.centroid = mul(transform, centroid);
     }
-    return {world_.vertices.data(), world_.normals.data(), world_.centroid};
+    return {worldVertexXs, worldVertexYs, worldNormalXs, worldNormalYs, world_.centroid};
 }
 
 } // namespace kinetra

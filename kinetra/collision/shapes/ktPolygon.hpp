@@ -60,11 +60,18 @@ public:
 
     // The vertices, edge normals and centroid under a transform, each
     // computed as mul(transform, ·) and mul(transform.R, ·) would, kept
-    // until the polygon is asked for another transform.
+    // until the polygon is asked for another transform. The coordinates are
+    // one array each, padded to a multiple of four like vertexXs; the padding
+    // holds no vertex or normal.
     struct WorldGeometry {
-        const ktVec2* vertices;
-        const ktVec2* normals;
+        const float* vertexXs;
+        const float* vertexYs;
+        const float* normalXs;
+        const float* normalYs;
         ktVec2 centroid;
+
+        ktVec2 vertex(int32_t i) const { return ktVec2(vertexXs[i], vertexYs[i]); }
+        ktVec2 normal(int32_t i) const { return ktVec2(normalXs[i], normalYs[i]); }
     };
     WorldGeometry inWorld(const ktTransform& transform) const;
 
@@ -79,10 +86,12 @@ public:
     std::vector<float> vertexXs, vertexYs, normalXs, normalYs;
 
 private:
+    // The world geometry of the last transform asked for: vertex x, vertex
+    // y, normal x and normal y, one padded section each in coordinates.
     struct WorldCache {
         ktTransform transform;
         bool valid = false;
-        std::vector<ktVec2> vertices, normals;
+        std::vector<float> coordinates;
         ktVec2 centroid;
     };
     mutable WorldCache world_;
