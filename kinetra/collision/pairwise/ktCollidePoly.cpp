@@ -23,6 +23,17 @@ int32_t firstBest(const float* xs, const float* ys, int32_t count, ktVec2 d, flo
     const ktLanes dx = broadcast(d.x), dy = broadcast(d.y);
     int32_t index = 0;
     float best = start;
+    if (count == 4) {
+        // Boxes, unrolled.
+        const ktLanes dots = loadLanes(xs) * dx + loadLanes(ys) * dy;
+        for (int32_t k = 0; k < 4; ++k) {
+            if (better(dots[k], best)) {
+                best = dots[k];
+                index = k;
+            }
+        }
+        return index;
+    }
     for (int32_t base = 0; base < count; base += 4) {
         const ktLanes dots = loadLanes(xs + base) * dx + loadLanes(ys + base) * dy;
         const int32_t lanes = count - base < 4 ? count - base : 4;
@@ -61,32 +72,38 @@ float separationOfEdge(const Placed& p1, int32_t edge1, const Placed& p2) {
     return dot(p2.world.vertex(index) - p1.world.vertex(edge1), normalWorld);
 }
 
-// separationOfEdge of three edges of p1 side by side: each lane of the
-// vertex search works out one edge's formula, with its first-best rule.
-void separationsOfEdges(const Placed& p1, const int32_t (&edges)[3], const Placed& p2, float (&out)[3]) {
-    using ktMask = int __attribute__((vector_size(16)));
+// separationOfEdge of up to four edges of p1 side by side, given their world
+// normals (nx, ny) and first vertices (vx, vy) one edge per lane: each lane
+// of the vertex search works out one edge's formula, with its first-best rule.
+ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy, const Placed& p2) {
     const ktPolygon* poly2 = p2.poly;
     const ktMatrix22& R2 = p2.T.R;
-    ktVec2 normals[3];
-    for (int32_t e = 0; e < 3; ++e) normals[e] = p1.world.normal(edges[e]);
-    const ktLanes nx{normals[0].x, normals[1].x, normals[2].x, 0.0f};
-    const ktLanes ny{normals[0].y, normals[1].y, normals[2].y, 0.0f};
     // mulT(R2, normal): (dot(normal, col1), dot(normal, col2))
     const ktLanes dx = nx * broadcast(R2.col1.x) + ny * broadcast(R2.col1.y);
     const ktLanes dy = nx * broadcast(R2.col2.x) + ny * broadcast(R2.col2.y);
-    ktLanes best = broadcast(maxFloat);
-    ktMask index{0, 0, 0, 0};
     const float* xs = poly2->vertexXs.data();
     const float* ys = poly2->vertexYs.data();
-    for (int32_t k = 0; k < poly2->vertexCount; ++k) {
+    // The best vertex so far in world coordinates, vertex 0 until one is better.
+    ktLanes best = broadcast(maxFloat);
+    ktLanes bestX = broadcast(p2.world.vertexXs[0]), bestY = broadcast(p2.world.vertexYs[0]);
+    const auto tryVertex = [&](int32_t k) {
         const ktLanes dots = broadcast(xs[k]) * dx + broadcast(ys[k]) * dy;
-        const ktMask better = dots < best;
+        const auto better = dots < best;
         best = better ? dots : best;
-        index = better ? ktMask{k, k, k, k} : index;
+        bestX = better ? broadcast(p2.world.vertexXs[k]) : bestX;
+        bestY = better ? broadcast(p2.world.vertexYs[k]) : bestY;
+    };
+    if (poly2->vertexCount == 4) {
+        // Boxes, unrolled.
+        tryVertex(0);
+        tryVertex(1);
+        tryVertex(2);
+        tryVertex(3);
+    } else {
+        for (int32_t k = 0; k < poly2->vertexCount; ++k) tryVertex(k);
     }
-    for (int32_t e = 0; e < 3; ++e) {
-        out[e] = dot(p2.world.vertex(index[e]) - p1.world.vertex(edges[e]), normals[e]);
-    }
+    // dot(vertex2 - vertex1, normal)
+    return (bestX - vx) * nx + (bestY - vy) * ny;
 }
 
 float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
@@ -97,17 +114,32 @@ float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
     ktVec2 d = p2.world.centroid - p1.world.centroid;
     ktVec2 dLocal = mulT(p1.T.R, d);
     const int32_t edge = firstBest(poly1->normalXs.data(), poly1->normalYs.data(), count1, dLocal, -maxFloat, larger);
-
-    // The face and its two neighbours at once; the first positive one wins.
     const int32_t prevEdge = prevIndex(edge, count1);
     const int32_t nextEdge = nextIndex(edge, count1);
-    float separations[3];
-    separationsOfEdges(p1, {edge, prevEdge, nextEdge}, p2, separations);
-    float s = separations[0];
+
+    // With at most four faces all of them at once, else the face and its two
+    // neighbours; either way the first positive of the three wins.
+    const bool allFaces = count1 <= 4;
+    const ktPolygon::WorldGeometry& w = p1.world;
+    ktLanes nx, ny, vx, vy;
+    if (allFaces) {
+        nx = loadLanes(w.normalXs);
+        ny = loadLanes(w.normalYs);
+        vx = loadLanes(w.vertexXs);
+        vy = loadLanes(w.vertexYs);
+    } else {
+        nx = ktLanes{w.normalXs[edge], w.normalXs[prevEdge], w.normalXs[nextEdge], 0.0f};
+        ny = ktLanes{w.normalYs[edge], w.normalYs[prevEdge], w.normalYs[nextEdge], 0.0f};
+        vx = ktLanes{w.vertexXs[edge], w.vertexXs[prevEdge], w.vertexXs[nextEdge], 0.0f};
+        vy = ktLanes{w.vertexYs[edge], w.vertexYs[prevEdge], w.vertexYs[nextEdge], 0.0f};
+    }
+    float separations[4];
+    storeLanes(separations, separationsOfEdges(nx, ny, vx, vy, p2));
+    float s = separations[allFaces ? edge : 0];
+    const float sPrev = separations[allFaces ? prevEdge : 1];
+    const float sNext = separations[allFaces ? nextEdge : 2];
     if (s > 0.0f) return s;
-    const float sPrev = separations[1];
     if (sPrev > 0.0f) return sPrev;
-    const float sNext = separations[2];
     if (sNext > 0.0f) return sNext;
 
     // Hill-climb towards the better neighbour.
@@ -130,7 +162,7 @@ float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
     // Each step must improve, so the climb ends within count1 steps.
     for (;;) {
         int32_t candidate = upwards ? nextIndex(bestEdge, count1) : prevIndex(bestEdge, count1);
-        s = separationOfEdge(p1, candidate, p2);
+        s = allFaces ? separations[candidate] : separationOfEdge(p1, candidate, p2);
         if (s > 0.0f) return s;
         if (s > best) {
             bestEdge = candidate;
