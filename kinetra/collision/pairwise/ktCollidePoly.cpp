@@ -192,6 +192,23 @@ void incidentEdge(ktClipVertex c[2], const Placed& p1, int32_t edge1, const Plac
     c[1].id.incidentVertex = 1;
 }
 
+// clipSegmentToLine, inlined into the collider.
+inline int32_t clipToLine(ktClipVertex vOut[2], const ktClipVertex vIn[2], const ktVec2& normal, float offset) {
+    float distance0 = dot(normal, vIn[0].v) - offset;
+    float distance1 = dot(normal, vIn[1].v) - offset;
+    int32_t count = 0;
+    if (distance0 <= 0.0f) vOut[count++] = vIn[0];
+    if (distance1 <= 0.0f) vOut[count++] = vIn[1];
+    // The two ends on opposite sides: add the crossing point.
+    if (distance0 * distance1 < 0.0f) {
+        float interp = distance0 / (distance0 - distance1);
+        vOut[count].v = vIn[0].v + interp * (vIn[1].v - vIn[0].v);
+        vOut[count].id = distance0 > 0.0f ? vIn[0].id : vIn[1].id;
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 float edgeSeparation(const ktPolygon* poly1, const ktTransform& T1, int32_t edge1, const ktPolygon* poly2,
@@ -213,19 +230,7 @@ void findIncidentEdge(ktClipVertex c[2], const ktPolygon* poly1, const ktTransfo
 }
 
 int32_t clipSegmentToLine(ktClipVertex vOut[2], const ktClipVertex vIn[2], const ktVec2& normal, float offset) {
-    float distance0 = dot(normal, vIn[0].v) - offset;
-    float distance1 = dot(normal, vIn[1].v) - offset;
-    int32_t count = 0;
-    if (distance0 <= 0.0f) vOut[count++] = vIn[0];
-    if (distance1 <= 0.0f) vOut[count++] = vIn[1];
-    // The two ends on opposite sides: add the crossing point.
-    if (distance0 * distance1 < 0.0f) {
-        float interp = distance0 / (distance0 - distance1);
-        vOut[count].v = vIn[0].v + interp * (vIn[1].v - vIn[0].v);
-        vOut[count].id = distance0 > 0.0f ? vIn[0].id : vIn[1].id;
-        ++count;
-    }
-    return count;
+    return clipToLine(vOut, vIn, normal, offset);
 }
 
 void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolygon* polyB) {
@@ -271,9 +276,9 @@ void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolyg
     float sideOffset2 = dot(sideNormal, f2);
 
     ktClipVertex clip1[2];
-    if (clipSegmentToLine(clip1, incident, -sideNormal, sideOffset1) < 2) return;
+    if (clipToLine(clip1, incident, -sideNormal, sideOffset1) < 2) return;
     ktClipVertex clip2[2];
-    if (clipSegmentToLine(clip2, clip1, sideNormal, sideOffset2) < 2) return;
+    if (clipToLine(clip2, clip1, sideNormal, sideOffset2) < 2) return;
 
     manifold.normal = flip ? -frontNormal : frontNormal;
     int32_t pointCount = 0;
