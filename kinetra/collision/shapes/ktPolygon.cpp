@@ -172,18 +172,26 @@ void ktPolygon::computeMassProperties(ktMassProperties& massData) {
     massData.I = density * I;
 }
 
-void ktPolygon::computeAABB(ktAABB& box, const ktTransform& transform) {
+ktAABB ktPolygon::boxUnder(const ktTransform& transform) const {
     ktMatrix22 R = ktAbs(mul(transform.R, orientedBox.R));
     ktVec2 h = mul(R, orientedBox.extents);
     ktVec2 p = mul(transform, orientedBox.center);
-    box = ktAABB(p - h, p + h);
+    return ktAABB(p - h, p + h);
+}
+
+void ktPolygon::computeAABB(ktAABB& box, const ktTransform& transform) {
+    box = boxUnder(transform);
     storeCachedBox(box);
 }
 
 void ktPolygon::computeSweptAABB(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2) {
-    ktAABB b1, b2;
-    computeAABB(b1, transform1);
-    computeAABB(b2, transform2);
+    // A body's sweep mostly starts where its last one ended: that end's box
+    // is reused when the start transform is the same bit for bit.
+    const bool startsAtLastEnd =
+        sweepEnd_.valid && std::memcmp(&sweepEnd_.transform, &transform1, sizeof transform1) == 0;
+    const ktAABB b1 = startsAtLastEnd ? sweepEnd_.box : boxUnder(transform1);
+    const ktAABB b2 = boxUnder(transform2);
+    sweepEnd_ = {transform2, b2, true};
     box = ktAABB(ktMin(b1.lowerBound, b2.lowerBound), ktMax(b1.upperBound, b2.upperBound));
     storeCachedBox(box);
 }

@@ -96,12 +96,22 @@ private:
     };
     mutable WorldCache world_;
 
+    // The end of the last sweep and its box.
+    struct SweepEnd {
+        ktTransform transform;
+        ktAABB box;
+        bool valid = false;
+    };
+    SweepEnd sweepEnd_;
+
     void computeNormals();
     void computeCoordinateArrays();
     void validate() const;
     void computeCentroid();
     void computeOrientedBox();
     void computeCoreVertices();
+    // The world box under a transform (computeAABB without storing it).
+    ktAABB boxUnder(const ktTransform& transform) const;
     const ktTransform& bodyTransform() const;
 };
 
