@@ -74,6 +74,10 @@ protected:
     void reportSinglePoint(const ktManifold& oldManifold, ktContactListener* listener);
     // Reporting that pairs new points with old ones by identifier key.
     void reportMatchedPoints(const ktManifold& oldManifold, ktContactListener* listener);
+
+private:
+    // reportMatchedPoints with a listener.
+    void reportMatchedPointsTo(ktContactListener& listener, const ktManifold& oldManifold);
 };
 
 } // namespace kinetra
