@@ -62,10 +62,10 @@ void collideCircles(ktManifold& manifold, const ktCircle* circle1, const ktCircl
     manifold.pointCount = 0;
     const ktTransform& T1 = circle1->getBody()->transform;
     const ktTransform& T2 = circle2->getBody()->transform;
-    ktVec2 p1 = mul(T1, circle1->getLocalPosition());
-    ktVec2 p2 = mul(T2, circle2->getLocalPosition());
-    float r1 = circle1->getRadius();
-    float r2 = circle2->getRadius();
+    ktVec2 p1 = mul(T1, circle1->localPosition);
+    ktVec2 p2 = mul(T2, circle2->localPosition);
+    float r1 = circle1->radius;
+    float r2 = circle2->radius;
 
     float separation;
     ktVec2 normal;
@@ -84,9 +84,9 @@ void collidePolygonAndCircle(ktManifold& manifold, const ktPolygon* polygon, con
     manifold.pointCount = 0;
     const ktTransform& T1 = polygon->getBody()->transform;
     const ktTransform& T2 = circle->getBody()->transform;
-    ktVec2 c = mul(T2, circle->getLocalPosition());
+    ktVec2 c = mul(T2, circle->localPosition);
     ktVec2 cLocal = mulT(T1, c);
-    float r = circle->getRadius();
+    float r = circle->radius;
 
     float separation;
     int32_t normalIndex;
@@ -144,10 +144,10 @@ void collidePolygonAndCircle(ktManifold& manifold, const ktPolygon* polygon, con
 
 bool collideCircleAndParticle(const ktCircle* circle, const ktFluidParticle* particle, ktVec2& penetration,
                               ktVec2& normal) {
-    ktVec2 p1 = mul(circle->getBody()->transform, circle->getLocalPosition());
+    ktVec2 p1 = mul(circle->getBody()->transform, circle->localPosition);
     float separation;
     ktVec2 n;
-    if (!pointInCircle(particle->position - p1, circle->getRadius(), separation, n)) return false;
+    if (!pointInCircle(particle->position - p1, circle->radius, separation, n)) return false;
     normal = n;
     penetration = separation * n;
     return true;
