@@ -278,32 +278,27 @@ void ktPolygon::updateVertexCache() {
     for (size_t i = 0; i < n; ++i) vertexCache.emplace_back(c, w[i], w[(i + 1) % n]);
 }
 
-ktPolygon::WorldGeometry ktPolygon::inWorld(const ktTransform& transform) const {
+void ktPolygon::placeInWorld(const ktTransform& transform) const {
     const size_t padded = vertexXs.size();
     float* const worldVertexXs = world_.coordinates.data();
     float* const worldVertexYs = worldVertexXs + padded;
     float* const worldNormalXs = worldVertexYs + padded;
     float* const worldNormalYs = worldNormalXs + padded;
-    // Compared bit for bit: a transform that differs only in the sign of a
-    // zero may give other results.
-    if (!world_.valid || std::memcmp(&world_.transform, &transform, sizeof transform) != 0) {
-        world_.transform = transform;
-        world_.valid = true;
-        // mul(transform, v) = position + (col1 * v.x + col2 * v.y), four at a time.
-        const ktLanes px = broadcast(transform.position.x), py = broadcast(transform.position.y);
-        const ktLanes c1x = broadcast(transform.R.col1.x), c1y = broadcast(transform.R.col1.y);
-        const ktLanes c2x = broadcast(transform.R.col2.x), c2y = broadcast(transform.R.col2.y);
-        for (size_t base = 0; base < padded; base += 4) {
-            const ktLanes vx = loadLanes(vertexXs.data() + base), vy = loadLanes(vertexYs.data() + base);
-            storeLanes(worldVertexXs + base, px + (vx * c1x + vy * c2x));
-            storeLanes(worldVertexYs + base, py + (vx * c1y + vy * c2y));
-            const ktLanes nx = loadLanes(normalXs.data() + base), ny = loadLanes(normalYs.data() + base);
-            storeLanes(worldNormalXs + base, nx * c1x + ny * c2x);
-            storeLanes(worldNormalYs + base, nx * c1y + ny * c2y);
-        }
-        world_.centroid = mul(transform, centroid);
+    world_.transform = transform;
+    world_.valid = true;
+    // mul(transform, v) = position + (col1 * v.x + col2 * v.y), four at a time.
+    const ktLanes px = broadcast(transform.position.x), py = broadcast(transform.position.y);
+    const ktLanes c1x = broadcast(transform.R.col1.x), c1y = broadcast(transform.R.col1.y);
+    const ktLanes c2x = broadcast(transform.R.col2.x), c2y = broadcast(transform.R.col2.y);
+    for (size_t base = 0; base < padded; base += 4) {
+        const ktLanes vx = loadLanes(vertexXs.data() + base), vy = loadLanes(vertexYs.data() + base);
+        storeLanes(worldVertexXs + base, px + (vx * c1x + vy * c2x));
+        storeLanes(worldVertexYs + base, py + (vx * c1y + vy * c2y));
+        const ktLanes nx = loadLanes(normalXs.data() + base), ny = loadLanes(normalYs.data() + base);
+        storeLanes(worldNormalXs + base, nx * c1x + ny * c2x);
+        storeLanes(worldNormalYs + base, nx * c1y + ny * c2y);
     }
-    return {worldVertexXs, worldVertexYs, worldNormalXs, worldNormalYs, world_.centroid};
+    world_.centroid = mul(transform, centroid);
 }
 
 } // namespace kinetra

@@ -1,6 +1,7 @@
 #pragma once
 // Convex polygon shapes and their creation record.
 
+#include <cstring>
 #include <vector>
 
 #include "kinetra/collision/shapes/ktShape.hpp"
@@ -73,7 +74,14 @@ public:
         ktVec2 vertex(int32_t i) const { return ktVec2(vertexXs[i], vertexYs[i]); }
         ktVec2 normal(int32_t i) const { return ktVec2(normalXs[i], normalYs[i]); }
     };
-    WorldGeometry inWorld(const ktTransform& transform) const;
+    WorldGeometry inWorld(const ktTransform& transform) const {
+        // Compared bit for bit: a transform that differs only in the sign of
+        // a zero may give other results.
+        if (!world_.valid || std::memcmp(&world_.transform, &transform, sizeof transform) != 0) placeInWorld(transform);
+        const float* const xs = world_.coordinates.data();
+        const size_t padded = vertexXs.size();
+        return {xs, xs + padded, xs + 2 * padded, xs + 3 * padded, world_.centroid};
+    }
 
     ktVec2 centroid;
     ktOrientedBox orientedBox;
@@ -95,6 +103,8 @@ private:
         ktVec2 centroid;
     };
     mutable WorldCache world_;
+    // Fills world_ for the transform.
+    void placeInWorld(const ktTransform& transform) const;
 
     // The end of the last sweep and its box.
     struct SweepEnd {
