@@ -47,6 +47,14 @@ int32_t firstBest(const float* xs, const float* ys, int32_t count, ktVec2 d, flo
     return index;
 }
 
+// The vertex count of a polygon, FixedCount when it is not 0: the box-box
+// instances of the functions below are compiled with 4, their loops unrolled
+// and their indices wrapped without tests.
+template <int32_t FixedCount>
+int32_t vertexCountOf(const ktPolygon* poly) {
+    return FixedCount != 0 ? FixedCount : poly->vertexCount;
+}
+
 constexpr auto smaller = [](float a, float b) { return a < b; };
 constexpr auto larger = [](float a, float b) { return a > b; };
 
@@ -61,20 +69,22 @@ struct Placed {
     ktPolygon::WorldGeometry world;
 };
 
+template <int32_t FixedCount>
 float separationOfEdge(const Placed& p1, int32_t edge1, const Placed& p2) {
     // The polygon's own arrays, not its virtual getters: this runs several
     // times per polygon pair and step.
     const ktPolygon* poly2 = p2.poly;
     const ktVec2 normalWorld = p1.world.normal(edge1);
     const ktVec2 normal1 = mulT(p2.T.R, normalWorld);
-    const int32_t index =
-        firstBest(poly2->vertexXs.data(), poly2->vertexYs.data(), poly2->vertexCount, normal1, maxFloat, smaller);
+    const int32_t index = firstBest(poly2->vertexXs.data(), poly2->vertexYs.data(), vertexCountOf<FixedCount>(poly2),
+                                    normal1, maxFloat, smaller);
     return dot(p2.world.vertex(index) - p1.world.vertex(edge1), normalWorld);
 }
 
 // separationOfEdge of up to four edges of p1 side by side, given their world
 // normals (nx, ny) and first vertices (vx, vy) one edge per lane: each lane
 // of the vertex search works out one edge's formula, with its first-best rule.
+template <int32_t FixedCount>
 ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy, const Placed& p2) {
     const ktPolygon* poly2 = p2.poly;
     const ktMatrix22& R2 = p2.T.R;
@@ -93,22 +103,24 @@ ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy, const
         bestX = better ? broadcast(p2.world.vertexXs[k]) : bestX;
         bestY = better ? broadcast(p2.world.vertexYs[k]) : bestY;
     };
-    if (poly2->vertexCount == 4) {
+    const int32_t count2 = vertexCountOf<FixedCount>(poly2);
+    if (count2 == 4) {
         // Boxes, unrolled.
         tryVertex(0);
         tryVertex(1);
         tryVertex(2);
         tryVertex(3);
     } else {
-        for (int32_t k = 0; k < poly2->vertexCount; ++k) tryVertex(k);
+        for (int32_t k = 0; k < count2; ++k) tryVertex(k);
     }
     // dot(vertex2 - vertex1, normal)
     return (bestX - vx) * nx + (bestY - vy) * ny;
 }
 
+template <int32_t FixedCount>
 float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
     const ktPolygon* poly1 = p1.poly;
-    const int32_t count1 = poly1->vertexCount;
+    const int32_t count1 = vertexCountOf<FixedCount>(poly1);
 
     // Start from the face that points most towards poly2's centroid.
     ktVec2 d = p2.world.centroid - p1.world.centroid;
@@ -134,7 +146,7 @@ float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
         vy = ktLanes{w.vertexYs[edge], w.vertexYs[prevEdge], w.vertexYs[nextEdge], 0.0f};
     }
     float separations[4];
-    storeLanes(separations, separationsOfEdges(nx, ny, vx, vy, p2));
+    storeLanes(separations, separationsOfEdges<FixedCount>(nx, ny, vx, vy, p2));
     float s = separations[allFaces ? edge : 0];
     const float sPrev = separations[allFaces ? prevEdge : 1];
     const float sNext = separations[allFaces ? nextEdge : 2];
@@ -162,7 +174,7 @@ float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
     // Each step must improve, so the climb ends within count1 steps.
     for (;;) {
         int32_t candidate = upwards ? nextIndex(bestEdge, count1) : prevIndex(bestEdge, count1);
-        s = allFaces ? separations[candidate] : separationOfEdge(p1, candidate, p2);
+        s = allFaces ? separations[candidate] : separationOfEdge<FixedCount>(p1, candidate, p2);
         if (s > 0.0f) return s;
         if (s > best) {
             bestEdge = candidate;
@@ -175,9 +187,10 @@ float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
     return best;
 }
 
+template <int32_t FixedCount>
 void incidentEdge(ktClipVertex c[2], const Placed& p1, int32_t edge1, const Placed& p2) {
     const ktPolygon* poly2 = p2.poly;
-    const int32_t count2 = poly2->vertexCount;
+    const int32_t count2 = vertexCountOf<FixedCount>(poly2);
     ktVec2 normal1 = mulT(p2.T.R, p1.world.normal(edge1));
     int32_t i1 = firstBest(poly2->normalXs.data(), poly2->normalYs.data(), count2, normal1, maxFloat, smaller);
     int32_t i2 = nextIndex(i1, count2);
@@ -214,26 +227,29 @@ inline int32_t clipToLine(ktClipVertex vOut[2], const ktClipVertex vIn[2], const
 float edgeSeparation(const ktPolygon* poly1, const ktTransform& T1, int32_t edge1, const ktPolygon* poly2,
                      const ktTransform& T2) {
     const Placed p1(poly1, T1);
-    return separationOfEdge(p1, edge1, Placed(poly2, T2));
+    return separationOfEdge<0>(p1, edge1, Placed(poly2, T2));
 }
 
 float findMaxSeparation(int32_t& edgeIndex, const ktPolygon* poly1, const ktTransform& T1, const ktPolygon* poly2,
                         const ktTransform& T2) {
     const Placed p1(poly1, T1);
-    return maxSeparation(edgeIndex, p1, Placed(poly2, T2));
+    return maxSeparation<0>(edgeIndex, p1, Placed(poly2, T2));
 }
 
 void findIncidentEdge(ktClipVertex c[2], const ktPolygon* poly1, const ktTransform& T1, int32_t edge1,
                       const ktPolygon* poly2, const ktTransform& T2) {
     const Placed p1(poly1, T1);
-    incidentEdge(c, p1, edge1, Placed(poly2, T2));
+    incidentEdge<0>(c, p1, edge1, Placed(poly2, T2));
 }
 
 int32_t clipSegmentToLine(ktClipVertex vOut[2], const ktClipVertex vIn[2], const ktVec2& normal, float offset) {
     return clipToLine(vOut, vIn, normal, offset);
 }
 
-void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolygon* polyB) {
+namespace {
+
+template <int32_t FixedCount>
+void collide(ktManifold& manifold, const ktPolygon* polyA, const ktPolygon* polyB) {
     manifold.pointCount = 0;
     const ktTransform& TA = polyA->getBody()->transform;
     const ktTransform& TB = polyB->getBody()->transform;
@@ -241,10 +257,10 @@ void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolyg
     const Placed placedB(polyB, TB);
 
     int32_t edgeA = 0;
-    float separationA = maxSeparation(edgeA, placedA, placedB);
+    float separationA = maxSeparation<FixedCount>(edgeA, placedA, placedB);
     if (separationA > 0.0f) return;
     int32_t edgeB = 0;
-    float separationB = maxSeparation(edgeB, placedB, placedA);
+    float separationB = maxSeparation<FixedCount>(edgeB, placedB, placedA);
     if (separationB > 0.0f) return;
 
     // Prefer polyA's face unless polyB's is clearly better.
@@ -262,10 +278,10 @@ void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolyg
     }
 
     ktClipVertex incident[2];
-    incidentEdge(incident, *p1, edge1, *p2);
+    incidentEdge<FixedCount>(incident, *p1, edge1, *p2);
 
     const ktPolygon* poly1 = p1->poly;
-    const int32_t edge2 = nextIndex(edge1, poly1->vertexCount);
+    const int32_t edge2 = nextIndex(edge1, vertexCountOf<FixedCount>(poly1));
     ktVec2 sideNormal = mul(p1->T.R, poly1->vertices[edge2] - poly1->vertices[edge1]);
     sideNormal.normalize();
     ktVec2 frontNormal = cross(sideNormal, 1.0f);
@@ -293,6 +309,15 @@ void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolyg
         mp.id.flip = flip;
     }
     manifold.pointCount = pointCount;
+}
+
+} // namespace
+
+void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolygon* polyB) {
+    if (polyA->vertexCount == 4 && polyB->vertexCount == 4)
+        collide<4>(manifold, polyA, polyB);
+    else
+        collide<0>(manifold, polyA, polyB);
 }
 
 } // namespace kinetra
