@@ -166,6 +166,53 @@ TEST(ktCollidePolygonsTest, HillClimbFindsAFaceAwayFromTheCentroidDirection) {
     expectVec(s.manifold.normal, 0, 1);
 }
 
+TEST(ktCollidePolygonsTest, BoxPairsChooseTheFacesTheSeparationSearchesFind) {
+    // Box B (its own size and angle) placed around box A at several
+    // directions and distances: the manifold keeps the face the two searches
+    // find, by the same preference rule, and its points come from the edge
+    // the incident search names.
+    int touching = 0, apart = 0;
+    for (float angleB : {0.0f, 0.3f, 0.79f, 1.6f, 2.5f}) {
+        for (int direction = 0; direction < 8; ++direction) {
+            for (float distance : {0.8f, 0.95f, 1.05f, 1.4f}) {
+                const float phi = 0.25f * ktPi * direction + 0.1f;
+                const ktVec2 posB(distance * std::cos(phi), distance * std::sin(phi));
+                Scene s({0.6f, 0.4f}, {0, 0}, 0.2f, {0.45f, 0.3f}, posB, angleB);
+                const ktTransform& TA = s.bodyA->transform;
+                const ktTransform& TB = s.bodyB->transform;
+                int32_t edgeA = -1, edgeB = -1;
+                const float sA = findMaxSeparation(edgeA, s.polyA.get(), TA, s.polyB.get(), TB);
+                const float sB = findMaxSeparation(edgeB, s.polyB.get(), TB, s.polyA.get(), TA);
+                const ktManifold& m = s.manifold;
+                if (sA > 0.0f || sB > 0.0f) {
+                    EXPECT_EQ(m.pointCount, 0) << angleB << " " << direction << " " << distance;
+                    ++apart;
+                    continue;
+                }
+                const int32_t flip = sB > 0.98f * sA + 0.001f ? 1 : 0;
+                ktClipVertex incident[2];
+                if (flip)
+                    findIncidentEdge(incident, s.polyB.get(), TB, edgeB, s.polyA.get(), TA);
+                else
+                    findIncidentEdge(incident, s.polyA.get(), TA, edgeA, s.polyB.get(), TB);
+                for (int i = 0; i < m.pointCount; ++i) {
+                    const ktContactId& id = m.points[i].id;
+                    EXPECT_EQ(id.flip, flip);
+                    EXPECT_EQ(id.referenceEdge, flip ? edgeB : edgeA);
+                    EXPECT_TRUE(id.incidentEdge == incident[0].id.incidentEdge ||
+                                id.incidentEdge == incident[1].id.incidentEdge);
+                    EXPECT_LE(m.points[i].separation, 0.0f);
+                    s.expectConsistent(i);
+                }
+                touching += m.pointCount > 0;
+            }
+        }
+    }
+    // The table holds both kinds of pairs.
+    EXPECT_GT(touching, 20);
+    EXPECT_GT(apart, 20);
+}
+
 TEST(ktClipSegmentToLineTest, Cases) {
     ktClipVertex in[2] = {clipVertex({0, 0}, 0), clipVertex({4, 0}, 1)};
     ktClipVertex out[2];

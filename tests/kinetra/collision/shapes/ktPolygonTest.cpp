@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "tests/kinetra/collision/ktShapeKit.hpp"
 #include "zq/core/Exception.hpp"
@@ -221,4 +222,42 @@ TEST(ktPolygonTest, WorldQueriesFollowTheBody) {
     EXPECT_NEAR(box.getSweepRadius(), std::sqrt(0.96f * 0.96f + 0.46f * 0.46f), 1e-6f);
     box.computeSweepRadius({0.96f, 0});
     EXPECT_NEAR(box.getSweepRadius(), std::sqrt(1.92f * 1.92f + 0.46f * 0.46f), 1e-5f);
+}
+
+TEST(ktPolygonTest, WorldGeometryIsExactlyTheTransformedOutlineForTheLatestTransform) {
+    // Counts below, at and above a multiple of four, for the padded arrays.
+    for (int n : {3, 4, 5, 8}) {
+        ktPolygon polygon(ktPolyDef(1.0f, regularPolygon(n, 1.5f)));
+        for (const ktTransform& T :
+             {ktTransform({2, -3}, ktMatrix22::rotation(0.3f)), ktTransform({-0.5f, 7}, ktMatrix22::rotation(-2.1f)),
+              ktTransform({2, -3}, ktMatrix22::rotation(0.3f))}) {
+            const ktPolygon::WorldGeometry w = polygon.inWorld(T);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(w.vertex(i), mul(T, polygon.vertices[i])) << n << " vertex " << i;
+                EXPECT_EQ(w.normal(i), mul(T.R, polygon.normals[i])) << n << " normal " << i;
+            }
+            EXPECT_EQ(w.centroid, mul(T, polygon.centroid)) << n;
+        }
+    }
+}
+
+TEST(ktPolygonTest, SweptBoxIsTheUnionOfTheBoxesAtBothEnds) {
+    ktPolyDef def(1.0f, {});
+    def.makeOrientedBox(1.0f, 0.25f, {0.5f, 0}, 0.4f);
+    ktPolygon polygon(def);
+    const ktTransform a({0, 0}, ktMatrix22::rotation(0.1f));
+    const ktTransform b({1, 2}, ktMatrix22::rotation(0.9f));
+    const ktTransform c({-3, 1}, ktMatrix22::rotation(-1.2f));
+    // Sweeps that start where the last one ended, and ones that do not.
+    const std::pair<ktTransform, ktTransform> sweeps[] = {{a, b}, {b, c}, {a, c}, {c, c}, {c, a}, {b, a}};
+    for (const auto& [start, end] : sweeps) {
+        ktAABB box1, box2, swept;
+        polygon.computeAABB(box1, start);
+        polygon.computeAABB(box2, end);
+        polygon.computeSweptAABB(swept, start, end);
+        EXPECT_EQ(swept.lowerBound, ktMin(box1.lowerBound, box2.lowerBound));
+        EXPECT_EQ(swept.upperBound, ktMax(box1.upperBound, box2.upperBound));
+        EXPECT_EQ(polygon.cachedBox[0], swept.upperBound.x);
+        EXPECT_EQ(polygon.cachedBox[3], swept.lowerBound.y);
+    }
 }
