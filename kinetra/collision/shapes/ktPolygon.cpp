@@ -172,10 +172,21 @@ void ktPolygon::computeMassProperties(ktMassProperties& massData) {
     massData.I = density * I;
 }
 
+// ktAbs(mul(transform.R, R)) applied to the extents, around the moved centre,
+// on lanes that round as the scalar formulas would.
 ktAABB ktPolygon::boxUnder(const ktTransform& transform) const {
-    ktMatrix22 R = ktAbs(mul(transform.R, orientedBox.R));
-    ktVec2 h = mul(R, orientedBox.extents);
-    ktVec2 p = mul(transform, orientedBox.center);
+    const ktMatrix22& A = transform.R;
+    const ktMatrix22& B = orientedBox.R;
+    // (col1.x, col1.y, col2.x, col2.y) of mul(A, B): A.col1 * b.x + A.col2 * b.y per column b.
+    const ktLanes M =
+        ktLanes{A.col1.x, A.col1.y, A.col1.x, A.col1.y} * ktLanes{B.col1.x, B.col1.x, B.col2.x, B.col2.x} +
+        ktLanes{A.col2.x, A.col2.y, A.col2.x, A.col2.y} * ktLanes{B.col1.y, B.col1.y, B.col2.y, B.col2.y};
+    const ktLanes absM = M > 0.0f ? M : -M; // ktAbs
+    // h = absM.col1 * extents.x + absM.col2 * extents.y
+    const ktVec2& e = orientedBox.extents;
+    const ktLanes terms = ktLanes{e.x, e.x, e.y, e.y} * absM;
+    const ktVec2 h(terms[0] + terms[2], terms[1] + terms[3]);
+    const ktVec2 p = mul(transform, orientedBox.center);
     return ktAABB(p - h, p + h);
 }
 
