@@ -2,6 +2,10 @@
 
 #include <limits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "kinetra/collision/shapes/ktPolygon.hpp"
 #include "kinetra/common/ktLanes.hpp"
 #include "kinetra/dynamics/ktBody.hpp"
@@ -55,6 +59,15 @@ int32_t vertexCountOf(const ktPolygon* poly) {
     return FixedCount != 0 ? FixedCount : poly->vertexCount;
 }
 
+// a < b ? a : b lane by lane, in one instruction where there is one.
+inline ktLanes smallerOf(ktLanes a, ktLanes b) {
+#if defined(__SSE__)
+    return _mm_min_ps(a, b); // exactly a < b ? a : b, for zeros and NaNs too
+#else
+    return a < b ? a : b;
+#endif
+}
+
 constexpr auto smaller = [](float a, float b) { return a < b; };
 constexpr auto larger = [](float a, float b) { return a > b; };
 
@@ -99,7 +112,7 @@ ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy, const
     const auto tryVertex = [&](int32_t k) {
         const ktLanes dots = broadcast(xs[k]) * dx + broadcast(ys[k]) * dy;
         const auto better = dots < best;
-        best = better ? dots : best;
+        best = smallerOf(dots, best);
         bestX = better ? broadcast(p2.world.vertexXs[k]) : bestX;
         bestY = better ? broadcast(p2.world.vertexYs[k]) : bestY;
     };
