@@ -25,7 +25,7 @@ ktContact::ktContact(ktShape* shape1, ktShape* shape2)
 void ktContact::update(ktContactListener* listener) {
     int32_t oldCount = manifoldCount;
     evaluate(listener);
-    if (shape2->getType() == fluidParticleShape) return;
+    if (shape2->type == fluidParticleShape) return;
 
     ktBody* body1 = shape1->getBody();
     ktBody* body2 = shape2->getBody();
