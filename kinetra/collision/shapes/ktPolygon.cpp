@@ -174,7 +174,7 @@ void ktPolygon::computeMassProperties(ktMassProperties& massData) {
 
 // ktAbs(mul(transform.R, R)) applied to the extents, around the moved centre,
 // on lanes that round as the scalar formulas would.
-ktAABB ktPolygon::boxUnder(const ktTransform& transform) const {
+inline ktAABB ktPolygon::boxUnder(const ktTransform& transform) const {
     const ktMatrix22& A = transform.R;
     const ktMatrix22& B = orientedBox.R;
     // (col1.x, col1.y, col2.x, col2.y) of mul(A, B): A.col1 * b.x + A.col2 * b.y per column b.

@@ -121,7 +121,7 @@ private:
     void computeOrientedBox();
     void computeCoreVertices();
     // The world box under a transform (computeAABB without storing it).
-    ktAABB boxUnder(const ktTransform& transform) const;
+    [[gnu::always_inline]] ktAABB boxUnder(const ktTransform& transform) const;
     const ktTransform& bodyTransform() const;
 };
 
