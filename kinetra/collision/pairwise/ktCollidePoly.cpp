@@ -79,7 +79,7 @@ struct Placed {
 
     const ktPolygon* poly;
     const ktTransform& T;
-    ktPolygon::WorldGeometry world;
+    const ktPolygon::WorldGeometry& world;
 };
 
 template <int32_t FixedCount>

@@ -66,6 +66,8 @@ void ktPolygon::computeCoordinateArrays() {
         normalYs[i] = normals[i].y;
     }
     world_.coordinates.assign(4 * padded, 0.0f);
+    const float* const xs = world_.coordinates.data();
+    world_.geometry = {xs, xs + padded, xs + 2 * padded, xs + 3 * padded, ktVec2()};
 }
 
 void ktPolygon::computeNormals() {
@@ -309,7 +311,7 @@ void ktPolygon::placeInWorld(const ktTransform& transform) const {
         storeLanes(worldNormalXs + base, nx * c1x + ny * c2x);
         storeLanes(worldNormalYs + base, nx * c1y + ny * c2y);
     }
-    world_.centroid = mul(transform, centroid);
+    world_.geometry.centroid = mul(transform, centroid);
 }
 
 } // namespace kinetra

@@ -61,9 +61,10 @@ public:
 
     // The vertices, edge normals and centroid under a transform, each
     // computed as mul(transform, ·) and mul(transform.R, ·) would, kept
-    // until the polygon is asked for another transform. The coordinates are
-    // one array each, padded to a multiple of four like vertexXs; the padding
-    // holds no vertex or normal.
+    // until the polygon is asked for another transform (which also changes
+    // what an earlier answer refers to). The coordinates are one array each,
+    // padded to a multiple of four like vertexXs; the padding holds no vertex
+    // or normal.
     struct WorldGeometry {
         const float* vertexXs;
         const float* vertexYs;
@@ -74,13 +75,11 @@ public:
         ktVec2 vertex(int32_t i) const { return ktVec2(vertexXs[i], vertexYs[i]); }
         ktVec2 normal(int32_t i) const { return ktVec2(normalXs[i], normalYs[i]); }
     };
-    WorldGeometry inWorld(const ktTransform& transform) const {
+    const WorldGeometry& inWorld(const ktTransform& transform) const {
         // Compared bit for bit: a transform that differs only in the sign of
         // a zero may give other results.
         if (!world_.valid || std::memcmp(&world_.transform, &transform, sizeof transform) != 0) placeInWorld(transform);
-        const float* const xs = world_.coordinates.data();
-        const size_t padded = vertexXs.size();
-        return {xs, xs + padded, xs + 2 * padded, xs + 3 * padded, world_.centroid};
+        return world_.geometry;
     }
 
     ktVec2 centroid;
@@ -100,7 +99,7 @@ private:
         ktTransform transform;
         bool valid = false;
         std::vector<float> coordinates;
-        ktVec2 centroid;
+        WorldGeometry geometry{}; // points into coordinates
     };
     mutable WorldCache world_;
     // Fills world_ for the transform.
