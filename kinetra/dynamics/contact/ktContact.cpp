@@ -74,38 +74,6 @@ void ktContact::reportSinglePoint(const ktManifold& m0, ktContactListener* liste
     if (m0.pointCount > 0 && listener) listener->onContactRemoved(makeContactPoint(m0.points[0], m0.normal));
 }
 
-namespace {
-
-// Gives a new point the impulses of the first old point not yet persisted
-// with the same key, or zero; true when there was one.
-bool carryImpulses(ktManifoldPoint& mp, const ktManifold& m0, bool (&persisted)[2]) {
-    mp.normalImpulse = 0.0f;
-    mp.tangentImpulse = 0.0f;
-    for (int32_t j = 0; j < m0.pointCount; ++j) {
-        if (persisted[j] || m0.points[j].id.key() != mp.id.key()) continue;
-        persisted[j] = true;
-        mp.normalImpulse = m0.points[j].normalImpulse;
-        mp.tangentImpulse = m0.points[j].tangentImpulse;
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
-// New points are reported in manifold order (persisted when an unmatched old
-// point has the same key, else added), then the unmatched old points as removed.
-void ktContact::reportMatchedPoints(const ktManifold& m0, ktContactListener* listener) {
-    if (listener) {
-        reportMatchedPointsTo(*listener, m0);
-        return;
-    }
-    // Nobody listens: only the impulses are carried over.
-    bool persisted[2] = {false, false};
-    for (int32_t i = 0; i < manifold.pointCount; ++i) carryImpulses(manifold.points[i], m0, persisted);
-    manifoldCount = manifold.pointCount > 0 ? 1 : 0;
-}
-
 void ktContact::reportMatchedPointsTo(ktContactListener& listener, const ktManifold& m0) {
     bool persisted[2] = {false, false};
     for (int32_t i = 0; i < manifold.pointCount; ++i) {

@@ -72,10 +72,36 @@ protected:
     // Reporting of a routine that yields at most one point: the point
     // persists as long as the manifold keeps one.
     void reportSinglePoint(const ktManifold& oldManifold, ktContactListener* listener);
-    // Reporting that pairs new points with old ones by identifier key.
-    void reportMatchedPoints(const ktManifold& oldManifold, ktContactListener* listener);
+    // Reporting that pairs new points with old ones by identifier key: new
+    // points in manifold order (persisted when an unmatched old point has the
+    // same key, else added), then the unmatched old points as removed.
+    void reportMatchedPoints(const ktManifold& oldManifold, ktContactListener* listener) {
+        if (listener) {
+            reportMatchedPointsTo(*listener, oldManifold);
+            return;
+        }
+        // Nobody listens: only the impulses are carried over.
+        bool persisted[2] = {false, false};
+        for (int32_t i = 0; i < manifold.pointCount; ++i) carryImpulses(manifold.points[i], oldManifold, persisted);
+        manifoldCount = manifold.pointCount > 0 ? 1 : 0;
+    }
 
 private:
+    // Gives a new point the impulses of the first old point not yet persisted
+    // with the same key, or zero; true when there was one.
+    static bool carryImpulses(ktManifoldPoint& mp, const ktManifold& oldManifold, bool (&persisted)[2]) {
+        mp.normalImpulse = 0.0f;
+        mp.tangentImpulse = 0.0f;
+        for (int32_t j = 0; j < oldManifold.pointCount; ++j) {
+            const ktManifoldPoint& old = oldManifold.points[j];
+            if (persisted[j] || old.id.key() != mp.id.key()) continue;
+            persisted[j] = true;
+            mp.normalImpulse = old.normalImpulse;
+            mp.tangentImpulse = old.tangentImpulse;
+            return true;
+        }
+        return false;
+    }
     // reportMatchedPoints with a listener.
     void reportMatchedPointsTo(ktContactListener& listener, const ktManifold& oldManifold);
 };
