@@ -55,23 +55,18 @@ ktContactPoint ktContact::makeContactPoint(const ktManifoldPoint& mp, const ktVe
     return cp;
 }
 
-void ktContact::reportSinglePoint(const ktManifold& m0, ktContactListener* listener) {
+void ktContact::reportSinglePointTo(ktContactListener& listener, const ktManifold& m0) {
     if (manifold.pointCount > 0) {
-        ktManifoldPoint& mp = manifold.points[0];
-        if (m0.pointCount == 0) {
-            mp.normalImpulse = 0.0f;
-            mp.tangentImpulse = 0.0f;
-            if (listener) listener->onContactAdded(makeContactPoint(mp, manifold.normal));
-        } else {
-            mp.normalImpulse = m0.points[0].normalImpulse;
-            mp.tangentImpulse = m0.points[0].tangentImpulse;
-            if (listener) listener->onContactPersisted(makeContactPoint(mp, manifold.normal));
-        }
+        const ktManifoldPoint& mp = manifold.points[0];
+        if (carrySinglePoint(m0))
+            listener.onContactPersisted(makeContactPoint(mp, manifold.normal));
+        else
+            listener.onContactAdded(makeContactPoint(mp, manifold.normal));
         manifoldCount = 1;
         return;
     }
     manifoldCount = 0;
-    if (m0.pointCount > 0 && listener) listener->onContactRemoved(makeContactPoint(m0.points[0], m0.normal));
+    if (m0.pointCount > 0) listener.onContactRemoved(makeContactPoint(m0.points[0], m0.normal));
 }
 
 void ktContact::reportMatchedPointsTo(ktContactListener& listener, const ktManifold& m0) {

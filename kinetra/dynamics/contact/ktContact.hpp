@@ -71,7 +71,15 @@ public:
 protected:
     // Reporting of a routine that yields at most one point: the point
     // persists as long as the manifold keeps one.
-    void reportSinglePoint(const ktManifold& oldManifold, ktContactListener* listener);
+    void reportSinglePoint(const ktManifold& oldManifold, ktContactListener* listener) {
+        if (listener) {
+            reportSinglePointTo(*listener, oldManifold);
+            return;
+        }
+        // Nobody listens: only the impulses are carried over.
+        if (manifold.pointCount > 0) carrySinglePoint(oldManifold);
+        manifoldCount = manifold.pointCount > 0 ? 1 : 0;
+    }
     // Reporting that pairs new points with old ones by identifier key: new
     // points in manifold order (persisted when an unmatched old point has the
     // same key, else added), then the unmatched old points as removed.
@@ -102,6 +110,17 @@ private:
         }
         return false;
     }
+    // The single new point keeps the old point's impulses, or starts from
+    // zero; true when there was an old point.
+    bool carrySinglePoint(const ktManifold& oldManifold) {
+        ktManifoldPoint& mp = manifold.points[0];
+        const bool persisted = oldManifold.pointCount > 0;
+        mp.normalImpulse = persisted ? oldManifold.points[0].normalImpulse : 0.0f;
+        mp.tangentImpulse = persisted ? oldManifold.points[0].tangentImpulse : 0.0f;
+        return persisted;
+    }
+    // reportSinglePoint with a listener.
+    void reportSinglePointTo(ktContactListener& listener, const ktManifold& oldManifold);
     // reportMatchedPoints with a listener.
     void reportMatchedPointsTo(ktContactListener& listener, const ktManifold& oldManifold);
 };

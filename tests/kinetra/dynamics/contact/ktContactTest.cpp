@@ -187,40 +187,54 @@ TEST(ktContactTest, WithoutAListenerImpulsesStillCarryOver) {
 }
 
 TEST(ktContactTest, ImpulsesCarryOverAlikeWithAndWithoutAListener) {
-    // The same moves of B over A, once reported to a listener and once not.
+    // The same moves of B over A, once reported to a listener and once not,
+    // for boxes (matched points) and circles (a single point).
     struct Pair {
+        explicit Pair(bool boxes) {
+            if (boxes) {
+                shapeA = makeBox(*bA, 0.5f, 0.5f);
+                shapeB = makeBox(*bB, 0.5f, 0.5f);
+                contact = std::make_unique<ktPolyContact>(shapeA.get(), shapeB.get());
+            } else {
+                shapeA = makeCircle(*bA, 0.5f);
+                shapeB = makeCircle(*bB, 0.5f);
+                contact = std::make_unique<ktCircleContact>(shapeA.get(), shapeB.get());
+            }
+        }
         std::unique_ptr<ktBody> bA = dynamicBody({0, 0}), bB = dynamicBody({0, 0.9f});
-        std::unique_ptr<ktPolygon> boxA = makeBox(*bA, 0.5f, 0.5f), boxB = makeBox(*bB, 0.5f, 0.5f);
-        ktPolyContact contact{boxA.get(), boxB.get()};
+        std::unique_ptr<ktShape> shapeA, shapeB;
+        std::unique_ptr<ktContact> contact;
     };
-    Pair heard, unheard;
-    RecordingListener listener;
     struct Move {
         ktVec2 position;
         float angle;
     };
     const Move moves[] = {{{0, 0.9f}, 0}, {{-0.3f, 0.92f}, 0}, {{0, 0.98f}, 0.2f}, {{0.92f, 0.1f}, 0},
                           {{0, 3}, 0},    {{0.1f, 0.95f}, 0},  {{0.1f, 0.95f}, 0}};
-    float impulse = 1.0f;
-    for (const Move& move : moves) {
-        for (Pair* pair : {&heard, &unheard}) pair->bB->transform.set(move.position, move.angle);
-        heard.contact.update(&listener);
-        unheard.contact.update(nullptr);
-        const ktManifold& m = heard.contact.manifold;
-        ASSERT_EQ(unheard.contact.manifold.pointCount, m.pointCount) << impulse;
-        EXPECT_EQ(unheard.contact.getManifoldCount(), heard.contact.getManifoldCount());
-        for (int i = 0; i < m.pointCount; ++i) {
-            EXPECT_EQ(unheard.contact.manifold.points[i].normalImpulse, m.points[i].normalImpulse) << impulse;
-            EXPECT_EQ(unheard.contact.manifold.points[i].tangentImpulse, m.points[i].tangentImpulse) << impulse;
-            // Impulses the solver would leave, different at every step.
-            for (Pair* pair : {&heard, &unheard}) {
-                pair->contact.manifold.points[i].normalImpulse = impulse;
-                pair->contact.manifold.points[i].tangentImpulse = -impulse;
+    for (bool boxes : {true, false}) {
+        Pair heard(boxes), unheard(boxes);
+        RecordingListener listener;
+        float impulse = 1.0f;
+        for (const Move& move : moves) {
+            for (Pair* pair : {&heard, &unheard}) pair->bB->transform.set(move.position, move.angle);
+            heard.contact->update(&listener);
+            unheard.contact->update(nullptr);
+            const ktManifold& m = heard.contact->manifold;
+            ASSERT_EQ(unheard.contact->manifold.pointCount, m.pointCount) << boxes << " " << impulse;
+            EXPECT_EQ(unheard.contact->getManifoldCount(), heard.contact->getManifoldCount());
+            for (int i = 0; i < m.pointCount; ++i) {
+                EXPECT_EQ(unheard.contact->manifold.points[i].normalImpulse, m.points[i].normalImpulse) << impulse;
+                EXPECT_EQ(unheard.contact->manifold.points[i].tangentImpulse, m.points[i].tangentImpulse) << impulse;
+                // Impulses the solver would leave, different at every step.
+                for (Pair* pair : {&heard, &unheard}) {
+                    pair->contact->manifold.points[i].normalImpulse = impulse;
+                    pair->contact->manifold.points[i].tangentImpulse = -impulse;
+                }
+                impulse += 1.0f;
             }
-            impulse += 1.0f;
         }
+        EXPECT_FALSE(listener.kinds().empty());
     }
-    EXPECT_FALSE(listener.kinds().empty());
 }
 
 TEST(ktContactTest, PolygonCirclePointPersistsAroundACorner) {
