@@ -64,6 +64,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
     if (constraints.size() < static_cast<size_t>(constraintCount)) {
         constraints.resize(static_cast<size_t>(constraintCount));
         rest_.resize(static_cast<size_t>(constraintCount));
+        positionConstraints_.resize(static_cast<size_t>(constraintCount));
     }
     bodies_.clear();
     if (bodies) {
@@ -95,19 +96,21 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
         ktManifold& manifold = contact->manifold;
         ktContactConstraintRest& r = rest_[static_cast<size_t>(next)];
+        PositionConstraint& pc = positionConstraints_[static_cast<size_t>(next)];
         ktContactConstraint& c = constraints[static_cast<size_t>(next++)];
         r.body1 = b1;
         r.body2 = b2;
-        r.index1 = b1->solverIndex;
-        r.index2 = b2->solverIndex;
-        r.static1 = b1->isStatic;
-        r.static2 = b2->isStatic;
         r.manifold = &manifold;
+        pc.index1 = b1->solverIndex;
+        pc.index2 = b2->solverIndex;
+        pc.static1 = b1->isStatic;
+        pc.static2 = b2->isStatic;
+        pc.normal = manifold.normal;
         // 1 for a dynamic body, 0 for a static one.
-        r.positionInvMass1 = m1 * im1;
-        r.positionInvI1 = m1 * iI1;
-        r.positionInvMass2 = m2 * im2;
-        r.positionInvI2 = m2 * iI2;
+        pc.invMass1 = m1 * im1;
+        pc.invI1 = m1 * iI1;
+        pc.invMass2 = m2 * im2;
+        pc.invI2 = m2 * iI2;
         // An island holds both bodies of each of its contacts.
         assert(holdsVelocityOf(b1) && holdsVelocityOf(b2));
         c.velocity1 = &velocities_[static_cast<size_t>(b1->solverIndex)];
@@ -133,17 +136,18 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
             ktContactConstraintRest::Point& rp = r.points[j];
+            PositionConstraint::Point& pp = pc.points[j];
             cp.normalImpulse = mp.normalImpulse;
             cp.tangentImpulse = mp.tangentImpulse;
-            rp.separation = mp.separation;
-            rp.localArm1 = mp.localPoint1 - b1->sweep.localCenter;
-            rp.localArm2 = mp.localPoint2 - b2->sweep.localCenter;
-            const ktVec2 arm1 = rp.arm1 = mul(R1, rp.localArm1);
-            const ktVec2 arm2 = rp.arm2 = mul(R2, rp.localArm2);
+            pp.separation = mp.separation;
+            pp.localArm1 = mp.localPoint1 - b1->sweep.localCenter;
+            pp.localArm2 = mp.localPoint2 - b2->sweep.localCenter;
+            const ktVec2 arm1 = rp.arm1 = mul(R1, pp.localArm1);
+            const ktVec2 arm2 = rp.arm2 = mul(R2, pp.localArm2);
 
             const float rn1 = cross(arm1, n), rn2 = cross(arm2, n);
             cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
-            rp.positionMass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
+            pp.mass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
             const float rt1 = cross(arm1, t), rt2 = cross(arm2, t);
             cp.rn1 = rn1;
             cp.rn2 = rn2;
@@ -156,8 +160,8 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             storeLanes(cp.tangentArm2, lanesOf(t, rt2));
 
             cp.bias = 0.0f;
-            if (rp.separation > 0.0f) {
-                cp.bias = -step.inverseDt * rp.separation;
+            if (pp.separation > 0.0f) {
+                cp.bias = -step.inverseDt * pp.separation;
             } else {
                 const float vRel = dot(n, v2 + cross(w2, arm2) - v1 - cross(w1, arm1));
                 if (vRel < -bounceThreshold) cp.bias = -c.restitution * vRel;
@@ -182,6 +186,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
                 c.pointCount = 1;
             }
         }
+        pc.pointCount = c.pointCount;
     }
 }
 
@@ -340,15 +345,14 @@ void ktContactSolver::storeImpulses() {
 bool ktContactSolver::solvePositions(float baumgarte) {
     float minSeparation = 0.0f;
     for (int32_t i = 0; i < constraintCount; ++i) {
-        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
-        ktBody* b1 = r.body1;
-        ktBody* b2 = r.body2;
-        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
-        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
-        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
-        for (int32_t j = 0; j < pointCount; ++j) {
-            const ktContactConstraintRest::Point& cp = r.points[j];
+        const PositionConstraint& pc = positionConstraints_[static_cast<size_t>(i)];
+        ktBody* b1 = rest_[static_cast<size_t>(i)].body1;
+        ktBody* b2 = rest_[static_cast<size_t>(i)].body2;
+        const float im1 = pc.invMass1, iI1 = pc.invI1;
+        const float im2 = pc.invMass2, iI2 = pc.invI2;
+        const ktVec2 n = pc.normal;
+        for (int32_t j = 0; j < pc.pointCount; ++j) {
+            const PositionConstraint::Point& cp = pc.points[j];
             const ktVec2 arm1 = mul(b1->transform.R, cp.localArm1);
             const ktVec2 arm2 = mul(b2->transform.R, cp.localArm2);
             const ktVec2 p1 = b1->sweep.c + arm1;
@@ -358,7 +362,7 @@ bool ktContactSolver::solvePositions(float baumgarte) {
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
             // Within the slop nothing moves.
             if (corr == 0.0f) continue;
-            const float impulse = -cp.positionMass * corr;
+            const float impulse = -cp.mass * corr;
             const ktVec2 P = impulse * n;
 
             // A static body (zero scaled inverse masses) does not move.
@@ -383,55 +387,58 @@ bool ktContactSolver::solvePositions(float baumgarte, int32_t iterations) {
     if (positions_.size() < bodies_.size()) positions_.resize(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) {
         const ktBody* b = bodies_[i];
-        positions_[i] = Position{b->sweep.c, b->sweep.a, b->transform.R};
+        positions_[i] = Position{b->sweep.c, b->sweep.a, b->sweep.a, b->transform.R};
     }
     bool okay = false;
     for (int32_t it = 0; it < iterations && !okay; ++it) okay = solvePositionPass(baumgarte);
     for (size_t i = 0; i < bodies_.size(); ++i) {
         ktBody* b = bodies_[i];
         if (b->isStatic) continue;
-        const Position& p = positions_[i];
-        b->setPose(p.c, p.a, p.R);
+        Position& p = positions_[i];
+        b->setPose(p.c, p.a, rotationOf(p));
     }
     return okay;
 }
 
-// solvePositions on the position array: a moved body takes a new rotation
-// only when its angle changed, as ktBody::rotation would.
+// Rebuilding a rotation is rare next to reading one; out of line, the pass
+// keeps its values in registers across the call.
+[[gnu::noinline]] void ktContactSolver::rebuildRotation(Position& p) {
+    p.R = ktMatrix22::rotation(p.a);
+    p.angleOfR = p.a;
+}
+
+// solvePositions on the position array. A body takes a new rotation only
+// when its angle changed, as ktBody::rotation would, and only when the
+// rotation is read next: at its next contact point or at the write-back.
 bool ktContactSolver::solvePositionPass(float baumgarte) {
     float minSeparation = 0.0f;
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
-        Position& b1 = positions_[static_cast<size_t>(r.index1)];
-        Position& b2 = positions_[static_cast<size_t>(r.index2)];
-        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
-        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
-        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
-        for (int32_t j = 0; j < pointCount; ++j) {
-            const ktContactConstraintRest::Point& cp = r.points[j];
-            const ktVec2 arm1 = mul(b1.R, cp.localArm1);
-            const ktVec2 arm2 = mul(b2.R, cp.localArm2);
+    const PositionConstraint* const end = positionConstraints_.data() + constraintCount;
+    for (const PositionConstraint* pc = positionConstraints_.data(); pc != end; ++pc) {
+        Position& b1 = positions_[static_cast<size_t>(pc->index1)];
+        Position& b2 = positions_[static_cast<size_t>(pc->index2)];
+        for (int32_t j = 0; j < pc->pointCount; ++j) {
+            const ktMatrix22& R1 = rotationOf(b1);
+            const ktMatrix22& R2 = rotationOf(b2);
+            const PositionConstraint::Point& cp = pc->points[j];
+            const ktVec2 n = pc->normal;
+            const ktVec2 arm1 = mul(R1, cp.localArm1);
+            const ktVec2 arm2 = mul(R2, cp.localArm2);
             const ktVec2 p1 = b1.c + arm1;
             const ktVec2 p2 = b2.c + arm2;
             const float s = dot(p2 - p1, n) + cp.separation;
             minSeparation = ktMin(minSeparation, s);
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
             if (corr == 0.0f) continue;
-            const float impulse = -cp.positionMass * corr;
+            const float impulse = -cp.mass * corr;
             const ktVec2 P = impulse * n;
 
-            if (!r.static1) {
-                b1.c -= im1 * P;
-                const float a = b1.a - iI1 * cross(arm1, P);
-                if (a != b1.a) b1.R = ktMatrix22::rotation(a);
-                b1.a = a;
+            if (!pc->static1) {
+                b1.c -= pc->invMass1 * P;
+                b1.a -= pc->invI1 * cross(arm1, P);
             }
-            if (!r.static2) {
-                b2.c += im2 * P;
-                const float a = b2.a + iI2 * cross(arm2, P);
-                if (a != b2.a) b2.R = ktMatrix22::rotation(a);
-                b2.a = a;
+            if (!pc->static2) {
+                b2.c += pc->invMass2 * P;
+                b2.a += pc->invI2 * cross(arm2, P);
             }
         }
     }
