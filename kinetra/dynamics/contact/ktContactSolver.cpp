@@ -24,6 +24,19 @@ ktLanes lanesOf(const ktBodyVelocity& velocity) { return loadLanes(&velocity.v.x
 void store(ktBodyVelocity& velocity, ktLanes lanes) { storeLanes(&velocity, lanes); }
 ktLanes lanesOf(ktVec2 direction, float third) { return ktLanes{direction.x, direction.y, third, 0.0f}; }
 
+// (a, b, c, d) to (a, a, b, b), (c, c, d, d) and (c, d, c, d).
+ktLanes lowPairs(ktLanes l) { return __builtin_shufflevector(l, l, 0, 0, 1, 1); }
+ktLanes highPairs(ktLanes l) { return __builtin_shufflevector(l, l, 2, 2, 3, 3); }
+ktLanes upperHalf(ktLanes l) { return __builtin_shufflevector(l, l, 2, 3, 2, 3); }
+// A vector in the low two lanes, zeros above, and back.
+using ktPair = float __attribute__((vector_size(8)));
+ktLanes loadVector(const ktVec2& v) {
+    ktPair pair;
+    std::memcpy(&pair, &v.x, sizeof pair);
+    return __builtin_shufflevector(pair, ktPair{}, 0, 1, 2, 3);
+}
+void storeVector(ktVec2& v, ktLanes lanes) { std::memcpy(&v.x, &lanes, 2 * sizeof(float)); }
+
 } // namespace
 
 ktContactSolver::ktContactSolver(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount) {
@@ -387,7 +400,7 @@ bool ktContactSolver::solvePositions(float baumgarte, int32_t iterations) {
     if (positions_.size() < bodies_.size()) positions_.resize(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) {
         const ktBody* b = bodies_[i];
-        positions_[i] = Position{b->sweep.c, b->sweep.a, b->sweep.a, b->transform.R};
+        positions_[i] = Position{b->transform.R, b->sweep.c, b->sweep.a, b->sweep.a};
     }
     bool okay = false;
     for (int32_t it = 0; it < iterations && !okay; ++it) okay = solvePositionPass(baumgarte);
@@ -410,6 +423,8 @@ bool ktContactSolver::solvePositions(float baumgarte, int32_t iterations) {
 // solvePositions on the position array. A body takes a new rotation only
 // when its angle changed, as ktBody::rotation would, and only when the
 // rotation is read next: at its next contact point or at the write-back.
+// Vectors sit in the low two lanes; each lane takes the scalar formula's
+// operations.
 bool ktContactSolver::solvePositionPass(float baumgarte) {
     float minSeparation = 0.0f;
     const PositionConstraint* const end = positionConstraints_.data() + constraintCount;
@@ -417,28 +432,34 @@ bool ktContactSolver::solvePositionPass(float baumgarte) {
         Position& b1 = positions_[static_cast<size_t>(pc->index1)];
         Position& b2 = positions_[static_cast<size_t>(pc->index2)];
         for (int32_t j = 0; j < pc->pointCount; ++j) {
-            const ktMatrix22& R1 = rotationOf(b1);
-            const ktMatrix22& R2 = rotationOf(b2);
-            const PositionConstraint::Point& cp = pc->points[j];
-            const ktVec2 n = pc->normal;
-            const ktVec2 arm1 = mul(R1, cp.localArm1);
-            const ktVec2 arm2 = mul(R2, cp.localArm2);
-            const ktVec2 p1 = b1.c + arm1;
-            const ktVec2 p2 = b2.c + arm2;
-            const float s = dot(p2 - p1, n) + cp.separation;
+            // mul(R, arm) = col1 arm.x + col2 arm.y: (col1, col2) * (arm.x, arm.x, arm.y, arm.y), halves added.
+            const ktLanes L = loadLanes(&pc->points[j].localArm1.x);
+            ktLanes arm1 = loadLanes(&rotationOf(b1).col1.x) * lowPairs(L);
+            ktLanes arm2 = loadLanes(&rotationOf(b2).col1.x) * highPairs(L);
+            arm1 += upperHalf(arm1);
+            arm2 += upperHalf(arm2);
+            const ktLanes c1 = loadVector(b1.c), c2 = loadVector(b2.c);
+            const ktLanes N = loadVector(pc->normal);
+            // dot(p2 - p1, n) with p = c + arm
+            const ktLanes D = ((c2 + arm2) - (c1 + arm1)) * N;
+            const float s = (D[0] + D[1]) + pc->points[j].separation;
             minSeparation = ktMin(minSeparation, s);
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
             if (corr == 0.0f) continue;
-            const float impulse = -cp.mass * corr;
-            const ktVec2 P = impulse * n;
+            const float impulse = -pc->points[j].mass * corr;
+            const ktLanes P = broadcast(impulse) * N;
+            // cross(arm, P) = arm.x P.y - arm.y P.x
+            const ktLanes swappedP = __builtin_shufflevector(P, P, 1, 0, 3, 2);
 
             if (!pc->static1) {
-                b1.c -= pc->invMass1 * P;
-                b1.a -= pc->invI1 * cross(arm1, P);
+                storeVector(b1.c, c1 - broadcast(pc->invMass1) * P);
+                const ktLanes X = arm1 * swappedP;
+                b1.a -= pc->invI1 * (X[0] - X[1]);
             }
             if (!pc->static2) {
-                b2.c += pc->invMass2 * P;
-                b2.a += pc->invI2 * cross(arm2, P);
+                storeVector(b2.c, c2 + broadcast(pc->invMass2) * P);
+                const ktLanes X = arm2 * swappedP;
+                b2.a += pc->invI2 * (X[0] - X[1]);
             }
         }
     }

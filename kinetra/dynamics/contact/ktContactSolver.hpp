@@ -151,11 +151,11 @@ private:
     // A body's centre and angle as the position correction works on them,
     // with the rotation by the angle R was last built for: R is rebuilt only
     // when it is read after the angle changed.
-    struct Position {
+    struct alignas(16) Position {
+        ktMatrix22 R{ktVec2(), ktVec2()};
         ktVec2 c;
         float a = 0.0f;
         float angleOfR = 0.0f;
-        ktMatrix22 R{ktVec2(), ktVec2()};
     };
     static const ktMatrix22& rotationOf(Position& p) {
         if (p.a != p.angleOfR) rebuildRotation(p);
