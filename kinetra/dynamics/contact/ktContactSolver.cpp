@@ -1,5 +1,6 @@
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -71,13 +72,12 @@ void ktContactSolver::saveVelocities() {
 void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount,
                             ktBody* const* bodies, int32_t bodyCount) {
     step = timeStep;
-    constraintCount = 0;
-    for (int32_t i = 0; i < contactCount; ++i) constraintCount += contacts[i]->getManifoldCount();
-    // Every field a constraint's solve reads is written below; no clearing first.
-    if (constraints.size() < static_cast<size_t>(constraintCount)) {
-        constraints.resize(static_cast<size_t>(constraintCount));
-        rest_.resize(static_cast<size_t>(constraintCount));
-        positionConstraints_.resize(static_cast<size_t>(constraintCount));
+    // A contact makes at most one constraint, from its one manifold. Every
+    // field a constraint's solve reads is written below; no clearing first.
+    if (constraints.size() < static_cast<size_t>(contactCount)) {
+        constraints.resize(static_cast<size_t>(contactCount));
+        rest_.resize(static_cast<size_t>(contactCount));
+        positionConstraints_.resize(static_cast<size_t>(contactCount));
     }
     bodies_.clear();
     if (bodies) {
@@ -100,8 +100,6 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         ktShape* shape2 = contact->getShape2();
         ktBody* b1 = shape1->body;
         ktBody* b2 = shape2->body;
-        const ktVec2 v1 = b1->linearVelocity, v2 = b2->linearVelocity;
-        const float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
         const float im1 = b1->invMass, iI1 = b1->invI, m1 = b1->mass;
         const float im2 = b2->invMass, iI2 = b2->invI, m2 = b2->mass;
         const ktMatrix22& R1 = b1->transform.R;
@@ -140,6 +138,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         std::memcpy(c.massLanes1, lanes1, sizeof lanes1);
         std::memcpy(c.massLanes2, lanes2, sizeof lanes2);
 
+        // Without restitution the bounce bias -0 * vRel is +0 for any finite
+        // approach speed (velocities are bounded), the bias it starts from.
+        const bool bounces = std::bit_cast<uint32_t>(c.restitution) != 0;
         const ktVec2 n = c.normal;
         const ktVec2 t = c.tangent = tangentOf(n);
         storeLanes(c.normalLanes, lanesOf(n, 0.0f));
@@ -175,8 +176,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             cp.bias = 0.0f;
             if (pp.separation > 0.0f) {
                 cp.bias = -step.inverseDt * pp.separation;
-            } else {
-                const float vRel = dot(n, v2 + cross(w2, arm2) - v1 - cross(w1, arm1));
+            } else if (bounces) {
+                const float vRel = dot(n, b2->linearVelocity + cross(b2->angularVelocity, arm2) - b1->linearVelocity -
+                                              cross(b1->angularVelocity, arm1));
                 if (vRel < -bounceThreshold) cp.bias = -c.restitution * vRel;
             }
         }
@@ -201,6 +203,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         }
         pc.pointCount = c.pointCount;
     }
+    constraintCount = next;
 }
 
 void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
