@@ -26,6 +26,19 @@ ktLanes lanesOf(const ktBodyVelocity& velocity) { return _mm_load_ps(&velocity.v
 void store(ktBodyVelocity& velocity, ktLanes lanes) { _mm_store_ps(&velocity.v.x, lanes); }
 ktLanes lanesOf(ktVec2 direction, float third) { return ktLanes{direction.x, direction.y, third, 0.0f}; }
 
+// (a, b, c, d) to (a, a, b, b), (c, c, d, d) and (c, d, c, d).
+ktLanes lowPairs(ktLanes l) { return __builtin_shufflevector(l, l, 0, 0, 1, 1); }
+ktLanes highPairs(ktLanes l) { return __builtin_shufflevector(l, l, 2, 2, 3, 3); }
+ktLanes upperHalf(ktLanes l) { return __builtin_shufflevector(l, l, 2, 3, 2, 3); }
+// A vector in the low two lanes, zeros above, and back.
+using ktPair = float __attribute__((vector_size(8)));
+ktLanes loadVector(const ktVec2& v) {
+    ktPair pair;
+    std::memcpy(&pair, &v.x, sizeof pair);
+    return __builtin_shufflevector(pair, ktPair{}, 0, 1, 2, 3);
+}
+void storeVector(ktVec2& v, ktLanes lanes) { std::memcpy(&v.x, &lanes, 2 * sizeof(float)); }
+
 } // namespace
 
 ktContactSolver::ktContactSolver(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount) {
@@ -66,6 +79,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
     if (constraints.size() < static_cast<size_t>(constraintCount)) {
         constraints.resize(static_cast<size_t>(constraintCount));
         rest_.resize(static_cast<size_t>(constraintCount));
+        positionConstraints_.resize(static_cast<size_t>(constraintCount));
     }
     bodies_.clear();
     if (bodies) {
@@ -97,19 +111,21 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
         ktManifold& manifold = contact->manifold;
         ktContactConstraintRest& r = rest_[static_cast<size_t>(next)];
+        PositionConstraint& pc = positionConstraints_[static_cast<size_t>(next)];
         ktContactConstraint& c = constraints[static_cast<size_t>(next++)];
         r.body1 = b1;
         r.body2 = b2;
-        r.index1 = b1->solverIndex;
-        r.index2 = b2->solverIndex;
-        r.static1 = b1->isStatic;
-        r.static2 = b2->isStatic;
         r.manifold = &manifold;
+        pc.index1 = b1->solverIndex;
+        pc.index2 = b2->solverIndex;
+        pc.static1 = b1->isStatic;
+        pc.static2 = b2->isStatic;
+        pc.normal = manifold.normal;
         // 1 for a dynamic body, 0 for a static one.
-        r.positionInvMass1 = m1 * im1;
-        r.positionInvI1 = m1 * iI1;
-        r.positionInvMass2 = m2 * im2;
-        r.positionInvI2 = m2 * iI2;
+        pc.invMass1 = m1 * im1;
+        pc.invI1 = m1 * iI1;
+        pc.invMass2 = m2 * im2;
+        pc.invI2 = m2 * iI2;
         // An island holds both bodies of each of its contacts.
         assert(holdsVelocityOf(b1) && holdsVelocityOf(b2));
         c.velocity1 = &velocities_[static_cast<size_t>(b1->solverIndex)];
@@ -129,25 +145,26 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
             ktContactConstraintRest::Point& rp = r.points[j];
+            PositionConstraint::Point& pp = pc.points[j];
             cp.normalImpulse = mp.normalImpulse;
             cp.tangentImpulse = mp.tangentImpulse;
-            rp.separation = mp.separation;
-            rp.localArm1 = mp.localPoint1 - b1->sweep.localCenter;
-            rp.localArm2 = mp.localPoint2 - b2->sweep.localCenter;
-            const ktVec2 arm1 = rp.arm1 = mul(R1, rp.localArm1);
-            const ktVec2 arm2 = rp.arm2 = mul(R2, rp.localArm2);
+            pp.separation = mp.separation;
+            pp.localArm1 = mp.localPoint1 - b1->sweep.localCenter;
+            pp.localArm2 = mp.localPoint2 - b2->sweep.localCenter;
+            const ktVec2 arm1 = rp.arm1 = mul(R1, pp.localArm1);
+            const ktVec2 arm2 = rp.arm2 = mul(R2, pp.localArm2);
 
             const float rn1 = cross(arm1, n), rn2 = cross(arm2, n);
             cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
-            rp.positionMass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
+            pp.mass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
             const float rt1 = cross(arm1, t), rt2 = cross(arm2, t);
             cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
             storeLanes(cp.normalArms, ktLanes{n.x, n.y, rn1, rn2});
             storeLanes(cp.tangentArms, ktLanes{t.x, t.y, rt1, rt2});
 
             cp.bias = 0.0f;
-            if (rp.separation > 0.0f) {
-                cp.bias = -step.inverseDt * rp.separation;
+            if (pp.separation > 0.0f) {
+                cp.bias = -step.inverseDt * pp.separation;
             } else {
                 const float vRel = dot(n, v2 + cross(w2, arm2) - v1 - cross(w1, arm1));
                 if (vRel < -bounceThreshold) cp.bias = -c.restitution * vRel;
@@ -172,6 +189,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
                 c.pointCount = 1;
             }
         }
+        pc.pointCount = c.pointCount;
     }
 }
 
@@ -353,15 +371,14 @@ void ktContactSolver::storeImpulses() {
 bool ktContactSolver::solvePositions(float baumgarte) {
     float minSeparation = 0.0f;
     for (int32_t i = 0; i < constraintCount; ++i) {
-        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
-        ktBody* b1 = r.body1;
-        ktBody* b2 = r.body2;
-        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
-        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
-        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
-        for (int32_t j = 0; j < pointCount; ++j) {
-            const ktContactConstraintRest::Point& cp = r.points[j];
+        const PositionConstraint& pc = positionConstraints_[static_cast<size_t>(i)];
+        ktBody* b1 = rest_[static_cast<size_t>(i)].body1;
+        ktBody* b2 = rest_[static_cast<size_t>(i)].body2;
+        const float im1 = pc.invMass1, iI1 = pc.invI1;
+        const float im2 = pc.invMass2, iI2 = pc.invI2;
+        const ktVec2 n = pc.normal;
+        for (int32_t j = 0; j < pc.pointCount; ++j) {
+            const PositionConstraint::Point& cp = pc.points[j];
             const ktVec2 arm1 = mul(b1->transform.R, cp.localArm1);
             const ktVec2 arm2 = mul(b2->transform.R, cp.localArm2);
             const ktVec2 p1 = b1->sweep.c + arm1;
@@ -371,7 +388,7 @@ bool ktContactSolver::solvePositions(float baumgarte) {
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
             // Within the slop nothing moves.
             if (corr == 0.0f) continue;
-            const float impulse = -cp.positionMass * corr;
+            const float impulse = -cp.mass * corr;
             const ktVec2 P = impulse * n;
 
             // A static body (zero scaled inverse masses) does not move.
@@ -396,55 +413,66 @@ bool ktContactSolver::solvePositions(float baumgarte, int32_t iterations) {
     if (positions_.size() < bodies_.size()) positions_.resize(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) {
         const ktBody* b = bodies_[i];
-        positions_[i] = Position{b->sweep.c, b->sweep.a, b->transform.R};
+        positions_[i] = Position{b->transform.R, b->sweep.c, b->sweep.a, b->sweep.a};
     }
     bool okay = false;
     for (int32_t it = 0; it < iterations && !okay; ++it) okay = solvePositionPass(baumgarte);
     for (size_t i = 0; i < bodies_.size(); ++i) {
         ktBody* b = bodies_[i];
         if (b->isStatic) continue;
-        const Position& p = positions_[i];
-        b->setPose(p.c, p.a, p.R);
+        Position& p = positions_[i];
+        b->setPose(p.c, p.a, rotationOf(p));
     }
     return okay;
 }
 
-// solvePositions on the position array: a moved body takes a new rotation
-// only when its angle changed, as ktBody::rotation would.
+// Rebuilding a rotation is rare next to reading one; out of line, the pass
+// keeps its values in registers across the call.
+[[gnu::noinline]] void ktContactSolver::rebuildRotation(Position& p) {
+    p.R = ktMatrix22::rotation(p.a);
+    p.angleOfR = p.a;
+}
+
+// solvePositions on the position array. A body takes a new rotation only
+// when its angle changed, as ktBody::rotation would, and only when the
+// rotation is read next: at its next contact point or at the write-back.
+// Vectors sit in the low two lanes; each lane takes the scalar formula's
+// operations.
 bool ktContactSolver::solvePositionPass(float baumgarte) {
     float minSeparation = 0.0f;
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
-        Position& b1 = positions_[static_cast<size_t>(r.index1)];
-        Position& b2 = positions_[static_cast<size_t>(r.index2)];
-        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
-        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
-        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
-        for (int32_t j = 0; j < pointCount; ++j) {
-            const ktContactConstraintRest::Point& cp = r.points[j];
-            const ktVec2 arm1 = mul(b1.R, cp.localArm1);
-            const ktVec2 arm2 = mul(b2.R, cp.localArm2);
-            const ktVec2 p1 = b1.c + arm1;
-            const ktVec2 p2 = b2.c + arm2;
-            const float s = dot(p2 - p1, n) + cp.separation;
+    const PositionConstraint* const end = positionConstraints_.data() + constraintCount;
+    for (const PositionConstraint* pc = positionConstraints_.data(); pc != end; ++pc) {
+        Position& b1 = positions_[static_cast<size_t>(pc->index1)];
+        Position& b2 = positions_[static_cast<size_t>(pc->index2)];
+        for (int32_t j = 0; j < pc->pointCount; ++j) {
+            // mul(R, arm) = col1 arm.x + col2 arm.y: (col1, col2) * (arm.x, arm.x, arm.y, arm.y), halves added.
+            const ktLanes L = loadLanes(&pc->points[j].localArm1.x);
+            ktLanes arm1 = loadLanes(&rotationOf(b1).col1.x) * lowPairs(L);
+            ktLanes arm2 = loadLanes(&rotationOf(b2).col1.x) * highPairs(L);
+            arm1 += upperHalf(arm1);
+            arm2 += upperHalf(arm2);
+            const ktLanes c1 = loadVector(b1.c), c2 = loadVector(b2.c);
+            const ktLanes N = loadVector(pc->normal);
+            // dot(p2 - p1, n) with p = c + arm
+            const ktLanes D = ((c2 + arm2) - (c1 + arm1)) * N;
+            const float s = (D[0] + D[1]) + pc->points[j].separation;
             minSeparation = ktMin(minSeparation, s);
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
             if (corr == 0.0f) continue;
-            const float impulse = -cp.positionMass * corr;
-            const ktVec2 P = impulse * n;
+            const float impulse = -pc->points[j].mass * corr;
+            const ktLanes P = broadcast(impulse) * N;
+            // cross(arm, P) = arm.x P.y - arm.y P.x
+            const ktLanes swappedP = __builtin_shufflevector(P, P, 1, 0, 3, 2);
 
-            if (!r.static1) {
-                b1.c -= im1 * P;
-                const float a = b1.a - iI1 * cross(arm1, P);
-                if (a != b1.a) b1.R = ktMatrix22::rotation(a);
-                b1.a = a;
+            if (!pc->static1) {
+                storeVector(b1.c, c1 - broadcast(pc->invMass1) * P);
+                const ktLanes X = arm1 * swappedP;
+                b1.a -= pc->invI1 * (X[0] - X[1]);
             }
-            if (!r.static2) {
-                b2.c += im2 * P;
-                const float a = b2.a + iI2 * cross(arm2, P);
-                if (a != b2.a) b2.R = ktMatrix22::rotation(a);
-                b2.a = a;
+            if (!pc->static2) {
+                storeVector(b2.c, c2 + broadcast(pc->invMass2) * P);
+                const ktLanes X = arm2 * swappedP;
+                b2.a += pc->invI2 * (X[0] - X[1]);
             }
         }
     }

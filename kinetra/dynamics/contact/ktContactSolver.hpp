@@ -71,26 +71,16 @@ struct ktContactConstraint {
     ktBodyVelocity* velocity2 = nullptr;
 };
 
-// What the warm start, the position correction and the write-back need of a
-// constraint, apart from the velocity solver's records.
+// What the warm start and the write-back need of a constraint, apart from
+// the velocity solver's records.
 struct ktContactConstraintRest {
     struct Point {
-        // The manifold point less the body's centre of mass, in body1 and
-        // body2 coordinates: the arms before the rotation.
-        ktVec2 localArm1, localArm2;
         ktVec2 arm1, arm2; // centre of mass to point, world orientation
-        float separation = 0.0f;
-        float positionMass = 0.0f;
     };
     Point points[2];
     ktManifold* manifold = nullptr;
     ktBody* body1 = nullptr;
     ktBody* body2 = nullptr;
-    // The bodies' places in the solver's velocity and position arrays.
-    int32_t index1 = 0, index2 = 0;
-    bool static1 = false, static2 = false;
-    // Mass-scaled inverse masses and inertias of the position correction.
-    float positionInvMass1 = 0.0f, positionInvI1 = 0.0f, positionInvMass2 = 0.0f, positionInvI2 = 0.0f;
 };
 
 class ktContactSolver {
@@ -138,16 +128,42 @@ private:
     void saveVelocities();
     void solveVelocityPass();
 
-    // A body's centre, angle and the rotation by that angle, as the position
-    // correction works on them.
-    struct Position {
+    // What the position correction reads of a constraint, side by side.
+    struct PositionConstraint {
+        struct Point {
+            // The manifold point less the body's centre of mass, in body1 and
+            // body2 coordinates: the arms before the rotation.
+            ktVec2 localArm1, localArm2;
+            float separation = 0.0f;
+            float mass = 0.0f;
+        };
+        Point points[2];
+        ktVec2 normal;
+        // The bodies' places in the position array.
+        int32_t index1 = 0, index2 = 0;
+        // Mass-scaled inverse masses and inertias (0 for a static body).
+        float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
+        int32_t pointCount = 0;
+        bool static1 = false, static2 = false;
+    };
+    // A body's centre and angle as the position correction works on them,
+    // with the rotation by the angle R was last built for: R is rebuilt only
+    // when it is read after the angle changed.
+    struct alignas(16) Position {
+        ktMatrix22 R{ktVec2(), ktVec2()};
         ktVec2 c;
         float a = 0.0f;
-        ktMatrix22 R{ktVec2(), ktVec2()};
+        float angleOfR = 0.0f;
     };
+    static const ktMatrix22& rotationOf(Position& p) {
+        if (p.a != p.angleOfR) rebuildRotation(p);
+        return p.R;
+    }
+    static void rebuildRotation(Position& p);
     bool solvePositionPass(float baumgarte);
 
     std::vector<ktContactConstraintRest> rest_;
+    std::vector<PositionConstraint> positionConstraints_;
     std::vector<ktBody*> bodies_;
     std::vector<ktBodyVelocity> velocities_;
     std::vector<Position> positions_;
