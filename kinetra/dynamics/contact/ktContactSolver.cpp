@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstring>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/common/ktLanes.hpp"
@@ -240,10 +240,11 @@ void ktContactSolver::solveVelocities(int32_t iterations) {
 
 namespace {
 
-// Lane i of a on its own.
+// Lane i of a on its own, moved by one non-destructive shuffle.
 template <int i>
 float lane(ktLanes a) {
-    return _mm_cvtss_f32(_mm_shuffle_ps(a, a, _MM_SHUFFLE(i, i, i, i)));
+    if constexpr (i == 0) return _mm_cvtss_f32(a);
+    return _mm_cvtss_f32(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i, i, i, i))));
 }
 
 // The velocities of a constraint's two bodies while the pass works on them,
@@ -314,7 +315,7 @@ void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     // Lanes 2 and 3 of dx (nA, rnA1, rnA2) + dy (nB, rnB1, rnB2) are those
     // sums of both bodies; lanes 0 and 1 take dx + dy.
     const float dx = xx - ax, dy = xy - ay;
-    const ktLanes S = _mm_set_ss(dx + dy);
+    const ktLanes S = broadcast(dx + dy);
     const ktLanes R = broadcast(dx) * loadLanes(cpA.normalArms) + broadcast(dy) * loadLanes(cpB.normalArms);
     const ktLanes U1 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(3, 2, 0, 0));
     const ktLanes U2 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(2, 3, 0, 0));
