@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/common/ktLanes.hpp"
 #include "kinetra/dynamics/contact/ktContact.hpp"
@@ -22,8 +24,8 @@ ktVec2 tangentOf(ktVec2 n) { return ktVec2(n.y, -n.x); }
 
 // A body's velocities as (x, y, w, 0), a direction (x, y) with an arm cross
 // in the third lane.
-ktLanes lanesOf(const ktBodyVelocity& velocity) { return loadLanes(&velocity.v.x); }
-void store(ktBodyVelocity& velocity, ktLanes lanes) { storeLanes(&velocity, lanes); }
+ktLanes lanesOf(const ktBodyVelocity& velocity) { return _mm_load_ps(&velocity.v.x); }
+void store(ktBodyVelocity& velocity, ktLanes lanes) { _mm_store_ps(&velocity.v.x, lanes); }
 ktLanes lanesOf(ktVec2 direction, float third) { return ktLanes{direction.x, direction.y, third, 0.0f}; }
 
 // (a, b, c, d) to (a, a, b, b), (c, c, d, d) and (c, d, c, d).
@@ -31,8 +33,7 @@ ktLanes lowPairs(ktLanes l) { return __builtin_shufflevector(l, l, 0, 0, 1, 1); 
 ktLanes highPairs(ktLanes l) { return __builtin_shufflevector(l, l, 2, 2, 3, 3); }
 ktLanes upperHalf(ktLanes l) { return __builtin_shufflevector(l, l, 2, 3, 2, 3); }
 
-// The set-up stores a point's four arm crosses and its two arms in one go.
-static_assert(offsetof(ktConstraintPoint, rt2) == offsetof(ktConstraintPoint, rn1) + 3 * sizeof(float));
+// The set-up stores a point's two arms, and takes both local points, in one go.
 static_assert(sizeof(ktContactConstraintRest::Point) == 4 * sizeof(float));
 static_assert(offsetof(ktManifoldPoint, localPoint2) == offsetof(ktManifoldPoint, localPoint1) + sizeof(ktVec2));
 // A vector in the low two lanes, zeros above, and back.
@@ -136,10 +137,6 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         c.pointCount = manifold.pointCount;
         c.friction = mixFriction(shape1->friction, shape2->friction);
         c.restitution = mixRestitution(shape1->restitution, shape2->restitution);
-        c.invMass1 = im1;
-        c.invI1 = iI1;
-        c.invMass2 = im2;
-        c.invI2 = iI2;
         const float lanes1[4] = {im1, im1, iI1, 0.0f}, lanes2[4] = {im2, im2, iI2, 0.0f};
         std::memcpy(c.massLanes1, lanes1, sizeof lanes1);
         std::memcpy(c.massLanes2, lanes2, sizeof lanes2);
@@ -149,8 +146,6 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         const bool bounces = std::bit_cast<uint32_t>(c.restitution) != 0;
         const ktVec2 n = c.normal;
         const ktVec2 t = c.tangent = tangentOf(n);
-        storeLanes(c.normalLanes, lanesOf(n, 0.0f));
-        storeLanes(c.tangentLanes, lanesOf(t, 0.0f));
         storeLanes(c.normalOne, lanesOf(n, 1.0f));
         // Per point, side by side: the arms, their crosses with the normal and
         // the tangent (rn1, rn2, rt1, rt2), and the normal, tangent and
@@ -180,10 +175,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             const ktLanes arms = __builtin_shufflevector(arm1, arm2, 0, 1, 4, 5);
             storeLanes(&r.points[j], arms);
 
-            // cross(arm, d) = arm.x d.y - arm.y d.x
+            // cross(arm, d) = arm.x d.y - arm.y d.x: (rn1, rn2, rt1, rt2)
             const ktLanes crosses = __builtin_shufflevector(arms, arms, 0, 2, 0, 2) * ntY -
                                     __builtin_shufflevector(arms, arms, 1, 3, 1, 3) * ntX;
-            storeLanes(&cp.rn1, crosses);
             const ktLanes r1 = __builtin_shufflevector(crosses, crosses, 0, 2, 0, 0);
             const ktLanes r2 = __builtin_shufflevector(crosses, crosses, 1, 3, 1, 1);
             const ktLanes denominators = massSum + inertia1 * r1 * r1 + inertia2 * r2 * r2;
@@ -192,10 +186,8 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             cp.normalMass = masses[0];
             cp.tangentMass = masses[1];
             pp.mass = masses[2];
-            storeLanes(cp.normalArm1, __builtin_shufflevector(N, crosses, 0, 1, 4, 2));
-            storeLanes(cp.normalArm2, __builtin_shufflevector(N, crosses, 0, 1, 5, 2));
-            storeLanes(cp.tangentArm1, __builtin_shufflevector(T, crosses, 0, 1, 6, 2));
-            storeLanes(cp.tangentArm2, __builtin_shufflevector(T, crosses, 0, 1, 7, 2));
+            storeLanes(cp.normalArms, __builtin_shufflevector(N, crosses, 0, 1, 4, 5));
+            storeLanes(cp.tangentArms, __builtin_shufflevector(T, crosses, 0, 1, 6, 7));
 
             cp.bias = 0.0f;
             if (pp.separation > 0.0f) {
@@ -213,7 +205,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             const ktConstraintPoint& B = c.points[1];
             const float k11 = normalDenominator[0];
             const float k22 = normalDenominator[1];
-            const float k12 = im1 + im2 + iI1 * A.rn1 * B.rn1 + iI2 * A.rn2 * B.rn2;
+            const float k12 = im1 + im2 + iI1 * A.rn1() * B.rn1() + iI2 * A.rn2() * B.rn2();
             const float det = k11 * k22 - k12 * k12;
             if (k11 * k11 < maxBlockCondition * det) {
                 c.k11 = k11;
@@ -255,10 +247,10 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
             cp.normalImpulse *= warmStep.dtRatio;
             cp.tangentImpulse *= warmStep.dtRatio;
             const ktVec2 P = cp.normalImpulse * n + cp.tangentImpulse * t;
-            b1.w -= c.invI1 * cross(r.points[j].arm1, P);
-            b1.v -= c.invMass1 * P;
-            b2.w += c.invI2 * cross(r.points[j].arm2, P);
-            b2.v += c.invMass2 * P;
+            b1.w -= c.massLanes1[2] * cross(r.points[j].arm1, P);
+            b1.v -= c.massLanes1[0] * P;
+            b2.w += c.massLanes2[2] * cross(r.points[j].arm2, P);
+            b2.v += c.massLanes2[0] * P;
         }
     }
     saveVelocities();
@@ -276,99 +268,123 @@ void ktContactSolver::solveVelocities(int32_t iterations) {
     saveVelocities();
 }
 
-// Every formula below is the scalar one, evaluated lane by lane: for an
-// impulse lambda along a direction d with arm crosses r1 and r2,
-//   (v1, w1) -= ((im1, iI1) * lambda) * (d, r1), (v2, w2) += ((im2, iI2) * lambda) * (d, r2).
+namespace {
+
+// Lane i of a on its own, moved by one non-destructive shuffle.
+template <int i>
+float lane(ktLanes a) {
+    if constexpr (i == 0) return _mm_cvtss_f32(a);
+    return _mm_cvtss_f32(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i, i, i, i))));
+}
+
+// The velocities of a constraint's two bodies while the pass works on them,
+// with the bodies' mass lanes.
+struct PairVelocities {
+    ktLanes V1, V2;
+    ktLanes M1, M2;
+
+    // The relative velocity of a point along a direction d, for the point's
+    // J = (d.x, d.y, r1, r2) with r1, r2 its arms' crosses with d:
+    // dot(v2 + w2 x arm2 - v1 - w1 x arm1, d) = dot(v2 - v1, d) + w2 r2 - w1 r1.
+    float along(const float* J) const {
+        const ktLanes P = (V2 - V1) * loadLanes(J);
+        return (lane<0>(P) + lane<1>(P)) + lane<2>(V2) * J[3] - lane<2>(V1) * J[2];
+    }
+
+    // An impulse lambda along the same J: (v1, w1) -= ((im1, iI1) * lambda) * (d, r1),
+    // (v2, w2) += ((im2, iI2) * lambda) * (d, r2). The fourth lanes add zero
+    // times the other cross.
+    void apply(const float* J, float lambda) {
+        const ktLanes D = loadLanes(J);
+        const ktLanes L = broadcast(lambda);
+        V1 -= (M1 * L) * D;
+        V2 += (M2 * L) * _mm_shuffle_ps(D, D, _MM_SHUFFLE(2, 3, 1, 0));
+    }
+};
+
+// The normal impulse of a single point.
+void solveNormal(PairVelocities& p, ktConstraintPoint& cp) {
+    const float vn = p.along(cp.normalArms);
+    const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
+    p.apply(cp.normalArms, newImpulse - cp.normalImpulse);
+    cp.normalImpulse = newImpulse;
+}
+
+// The normal impulses of two points as a block: the first of the four
+// complementarity cases that holds, none if none does.
+void solveBlock(PairVelocities& p, ktContactConstraint& c) {
+    ktConstraintPoint& cpA = c.points[0];
+    ktConstraintPoint& cpB = c.points[1];
+    const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
+    const ktLanes P = (p.V2 - p.V1) * loadLanes(cpA.normalArms);
+    const float dvn = lane<0>(P) + lane<1>(P);
+    const float w1 = lane<2>(p.V1), w2 = lane<2>(p.V2);
+    const float vnA = dvn + w2 * cpA.rn2() - w1 * cpA.rn1();
+    const float vnB = dvn + w2 * cpB.rn2() - w1 * cpB.rn1();
+    const float k12 = c.k12;
+    const float bx = vnA - cpA.bias - (c.k11 * ax + k12 * ay);
+    const float by = vnB - cpB.bias - (k12 * ax + c.k22 * ay);
+
+    const ktMatrix22& Ki = c.blockInverse;
+    float xx = -(Ki.col1.x * bx + Ki.col2.x * by);
+    float xy = -(Ki.col1.y * bx + Ki.col2.y * by);
+    if (!(xx >= 0.0f && xy >= 0.0f)) {
+        xx = -cpA.normalMass * bx;
+        xy = 0.0f;
+        if (!(xx >= 0.0f && k12 * xx + by >= 0.0f)) {
+            xx = 0.0f;
+            xy = -cpB.normalMass * by;
+            if (!(xy >= 0.0f && k12 * xy + bx >= 0.0f)) {
+                xy = 0.0f;
+                if (!(bx >= 0.0f && by >= 0.0f)) return;
+            }
+        }
+    }
+    // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA + dy rnB): the third lane
+    // of normalOne multiplies by 1.
+    // Lanes 2 and 3 of dx (nA, rnA1, rnA2) + dy (nB, rnB1, rnB2) are those
+    // sums of both bodies; lanes 0 and 1 take dx + dy.
+    const float dx = xx - ax, dy = xy - ay;
+    const ktLanes S = broadcast(dx + dy);
+    const ktLanes R = broadcast(dx) * loadLanes(cpA.normalArms) + broadcast(dy) * loadLanes(cpB.normalArms);
+    const ktLanes U1 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(3, 2, 0, 0));
+    const ktLanes U2 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(2, 3, 0, 0));
+    const ktLanes N1 = loadLanes(c.normalOne);
+    p.V1 -= (p.M1 * U1) * N1;
+    p.V2 += (p.M2 * U2) * N1;
+    cpA.normalImpulse = xx;
+    cpB.normalImpulse = xy;
+}
+
+// The friction impulse of a point, within friction times its normal impulse.
+void solveFriction(PairVelocities& p, ktConstraintPoint& cp, float friction) {
+    const float vt = p.along(cp.tangentArms);
+    const float limit = friction * cp.normalImpulse;
+    const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
+    p.apply(cp.tangentArms, newImpulse - cp.tangentImpulse);
+    cp.tangentImpulse = newImpulse;
+}
+
+} // namespace
+
+// One Gauss-Seidel pass: per constraint the normal impulses, then friction
+// point by point, each seeing the velocities as updated so far.
 void ktContactSolver::solveVelocityPass() {
     ktContactConstraint* const end = constraints.data() + constraintCount;
     for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
         ktContactConstraint& c = *cc;
-        ktLanes V1 = lanesOf(*c.velocity1), V2 = lanesOf(*c.velocity2);
-        const ktLanes M1 = loadLanes(c.massLanes1), M2 = loadLanes(c.massLanes2);
-        const ktLanes N = loadLanes(c.normalLanes);
-
-        // dot(v2 - v1, d) + w2 r2 - w1 r1, with D = (d.x, d.y, 0, 0)
-        auto velocityAlong = [&](ktLanes D, float r1, float r2) {
-            const ktLanes P = (V2 - V1) * D;
-            return (P[0] + P[1]) + V2[2] * r2 - V1[2] * r1;
-        };
-        // J1 = (d.x, d.y, r1, 0), J2 = (d.x, d.y, r2, 0)
-        auto applyAlong = [&](ktLanes J1, ktLanes J2, float lambda) {
-            const ktLanes L = broadcast(lambda);
-            V1 -= (M1 * L) * J1;
-            V2 += (M2 * L) * J2;
-        };
-
+        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadLanes(c.massLanes1),
+                         loadLanes(c.massLanes2)};
         if (c.pointCount == 1) {
-            ktConstraintPoint& cp = c.points[0];
-            const float vn = velocityAlong(N, cp.rn1, cp.rn2);
-            const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
-            applyAlong(loadLanes(cp.normalArm1), loadLanes(cp.normalArm2), newImpulse - cp.normalImpulse);
-            cp.normalImpulse = newImpulse;
+            solveNormal(p, c.points[0]);
+            solveFriction(p, c.points[0], c.friction);
         } else {
-            ktConstraintPoint& cpA = c.points[0];
-            ktConstraintPoint& cpB = c.points[1];
-            const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
-            const ktLanes P = (V2 - V1) * N;
-            const float dvn = P[0] + P[1];
-            const float w1 = V1[2], w2 = V2[2];
-            const float vnA = dvn + w2 * cpA.rn2 - w1 * cpA.rn1;
-            const float vnB = dvn + w2 * cpB.rn2 - w1 * cpB.rn1;
-            const float k12 = c.k12;
-            const float bx = vnA - cpA.bias - (c.k11 * ax + k12 * ay);
-            const float by = vnB - cpB.bias - (k12 * ax + c.k22 * ay);
-
-            // The first of the four complementarity cases that holds.
-            float xx, xy;
-            bool solved;
-            const ktMatrix22& Ki = c.blockInverse;
-            xx = -(Ki.col1.x * bx + Ki.col2.x * by);
-            xy = -(Ki.col1.y * bx + Ki.col2.y * by);
-            if (xx >= 0.0f && xy >= 0.0f) {
-                solved = true;
-            } else {
-                xx = -cpA.normalMass * bx;
-                xy = 0.0f;
-                if (xx >= 0.0f && k12 * xx + by >= 0.0f) {
-                    solved = true;
-                } else {
-                    xx = 0.0f;
-                    xy = -cpB.normalMass * by;
-                    if (xy >= 0.0f && k12 * xy + bx >= 0.0f) {
-                        solved = true;
-                    } else {
-                        xy = 0.0f;
-                        solved = bx >= 0.0f && by >= 0.0f;
-                    }
-                }
-            }
-            if (solved) {
-                // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA + dy rnB): the
-                // third lane multiplies by 1.
-                const float dx = xx - ax, dy = xy - ay;
-                const float sum = dx + dy;
-                const ktLanes N1 = loadLanes(c.normalOne);
-                V1 -= (M1 * lanesOf(ktVec2(sum, sum), dx * cpA.rn1 + dy * cpB.rn1)) * N1;
-                V2 += (M2 * lanesOf(ktVec2(sum, sum), dx * cpA.rn2 + dy * cpB.rn2)) * N1;
-                cpA.normalImpulse = xx;
-                cpB.normalImpulse = xy;
-            }
+            solveBlock(p, c);
+            solveFriction(p, c.points[0], c.friction);
+            solveFriction(p, c.points[1], c.friction);
         }
-
-        // Friction, point by point, each seeing the velocities as updated so far.
-        const ktLanes T = loadLanes(c.tangentLanes);
-        auto friction = [&](ktConstraintPoint& cp) {
-            const float vt = velocityAlong(T, cp.rt1, cp.rt2);
-            const float limit = c.friction * cp.normalImpulse;
-            const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
-            applyAlong(loadLanes(cp.tangentArm1), loadLanes(cp.tangentArm2), newImpulse - cp.tangentImpulse);
-            cp.tangentImpulse = newImpulse;
-        };
-        friction(c.points[0]);
-        if (c.pointCount == 2) friction(c.points[1]);
-
-        store(*c.velocity1, V1);
-        store(*c.velocity2, V2);
+        store(*c.velocity1, p.V1);
+        store(*c.velocity2, p.V2);
     }
 }
 

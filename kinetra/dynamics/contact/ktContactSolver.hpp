@@ -30,41 +30,39 @@ struct alignas(16) ktBodyVelocity {
 // The velocity solver's view of a constraint point, kept small: the solver
 // runs over these many times per step.
 struct ktConstraintPoint {
+    // The normal and the tangent with the crosses of both arms with them,
+    // (n.x, n.y, rn1, rn2) and (t.x, t.y, rt1, rt2), rn = cross(arm, normal):
+    // an angular velocity w moves the point along the normal by w * rn, and
+    // an impulse along the normal turns the body by rn times it.
+    alignas(16) float normalArms[4] = {};
+    alignas(16) float tangentArms[4] = {};
     float normalImpulse = 0.0f;
     float tangentImpulse = 0.0f;
     float normalMass = 0.0f;
     float tangentMass = 0.0f;
     float bias = 0.0f;
-    // cross(arm, normal) and cross(arm, tangent) of both arms: an angular
-    // velocity w moves the point along the normal by w * rn, and an impulse
-    // along the normal turns the body by rn times it.
-    float rn1 = 0.0f, rn2 = 0.0f, rt1 = 0.0f, rt2 = 0.0f;
-    // The normal and the tangent with each arm cross in the third lane,
-    // (n.x, n.y, rn, 0) and (t.x, t.y, rt, 0): what an impulse of a single
-    // point or of friction moves a body's velocities along.
-    alignas(16) float normalArm1[4] = {};
-    alignas(16) float normalArm2[4] = {};
-    alignas(16) float tangentArm1[4] = {};
-    alignas(16) float tangentArm2[4] = {};
+
+    float rn1() const { return normalArms[2]; }
+    float rn2() const { return normalArms[3]; }
+    float rt1() const { return tangentArms[2]; }
+    float rt2() const { return tangentArms[3]; }
 };
 
 // The velocity solver's view of a contact constraint.
 struct ktContactConstraint {
     ktConstraintPoint points[2];
+    // The bodies' inverse masses and inertias as lanes (inverse mass,
+    // inverse mass, inverse inertia, 0), read once per island.
+    alignas(16) float massLanes1[4] = {};
+    alignas(16) float massLanes2[4] = {};
+    // The normal as (x, y, 1, 0): what a two-point block impulse moves a
+    // body's velocities along.
+    alignas(16) float normalOne[4] = {};
     ktVec2 normal;
     ktVec2 tangent; // (normal.y, -normal.x)
-    // The normal and the tangent as lanes (x, y, 0, 0), and the normal as (x, y, 1, 0).
-    alignas(16) float normalLanes[4] = {};
-    alignas(16) float tangentLanes[4] = {};
-    alignas(16) float normalOne[4] = {};
     // The two-point block matrix (columns (k11, k12) and (k12, k22)) and its inverse.
     float k11 = 0.0f, k12 = 0.0f, k22 = 0.0f;
     ktMatrix22 blockInverse{ktVec2(), ktVec2()};
-    // The bodies' inverse masses and inertias, read once per island, and as
-    // lanes (inverse mass, inverse mass, inverse inertia, 0) per body.
-    float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
-    alignas(16) float massLanes1[4] = {};
-    alignas(16) float massLanes2[4] = {};
     float friction = 0.0f;
     float restitution = 0.0f;
     int32_t pointCount = 0;
