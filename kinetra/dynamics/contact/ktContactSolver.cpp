@@ -457,9 +457,7 @@ bool ktContactSolver::solvePositions(float baumgarte, int32_t iterations) {
     return okay;
 }
 
-// Rebuilding a rotation is rare next to reading one; out of line, the pass
-// keeps its values in registers across the call.
-[[gnu::noinline]] void ktContactSolver::rebuildRotation(Position& p) {
+inline void ktContactSolver::rebuildRotation(Position& p) {
     p.R = ktMatrix22::rotation(p.a);
     p.angleOfR = p.a;
 }
