@@ -101,10 +101,11 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
     int32_t next = 0;
     for (int32_t i = 0; i < contactCount; ++i) {
+        // The contact's fields, not its getters: nothing overrides them.
         ktContact* contact = contacts[i];
-        if (contact->getManifoldCount() == 0) continue;
-        ktShape* shape1 = contact->getShape1();
-        ktShape* shape2 = contact->getShape2();
+        if (contact->manifoldCount == 0) continue;
+        ktShape* shape1 = contact->shape1;
+        ktShape* shape2 = contact->shape2;
         ktBody* b1 = shape1->body;
         ktBody* b2 = shape2->body;
         const float im1 = b1->invMass, iI1 = b1->invI, m1 = b1->mass;
