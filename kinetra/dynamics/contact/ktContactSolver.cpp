@@ -35,6 +35,7 @@ ktLanes upperHalf(ktLanes l) { return __builtin_shufflevector(l, l, 2, 3, 2, 3);
 
 // The set-up stores a point's two arms, and takes both local points, in one go.
 static_assert(sizeof(ktContactConstraintRest::Point) == 4 * sizeof(float));
+static_assert(offsetof(ktConstraintPoint, tangentMass) == offsetof(ktConstraintPoint, normalMass) + sizeof(float));
 static_assert(offsetof(ktManifoldPoint, localPoint2) == offsetof(ktManifoldPoint, localPoint1) + sizeof(ktVec2));
 // A vector in the low two lanes, zeros above, and back.
 using ktPair = float __attribute__((vector_size(8)));
@@ -184,8 +185,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             const ktLanes denominators = massSum + inertia1 * r1 * r1 + inertia2 * r2 * r2;
             const ktLanes masses = broadcast(1.0f) / denominators;
             normalDenominator[j] = denominators[0];
-            cp.normalMass = masses[0];
-            cp.tangentMass = masses[1];
+            std::memcpy(&cp.normalMass, &masses, 2 * sizeof(float)); // and tangentMass
             pp.mass = masses[2];
             storeLanes(cp.normalArms, __builtin_shufflevector(N, crosses, 0, 1, 4, 5));
             storeLanes(cp.tangentArms, __builtin_shufflevector(T, crosses, 0, 1, 6, 7));
