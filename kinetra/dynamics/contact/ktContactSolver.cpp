@@ -1,6 +1,7 @@
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -193,58 +194,33 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
     }
 }
 
-void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
-    if (!warmStep.warmStarting) {
-        for (int32_t i = 0; i < constraintCount; ++i) {
-            ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-            for (int32_t j = 0; j < c.pointCount; ++j) {
-                c.points[j].normalImpulse = 0.0f;
-                c.points[j].tangentImpulse = 0.0f;
-            }
-        }
-        return;
-    }
-    if (constraintCount == 0) return;
-    loadVelocities();
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
-        ktBodyVelocity& b1 = *c.velocity1;
-        ktBodyVelocity& b2 = *c.velocity2;
-        const ktVec2 n = c.normal, t = c.tangent;
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            ktConstraintPoint& cp = c.points[j];
-            cp.normalImpulse *= warmStep.dtRatio;
-            cp.tangentImpulse *= warmStep.dtRatio;
-            const ktVec2 P = cp.normalImpulse * n + cp.tangentImpulse * t;
-            b1.w -= c.massLanes1[2] * cross(r.points[j].arm1, P);
-            b1.v -= c.massLanes1[0] * P;
-            b2.w += c.massLanes2[2] * cross(r.points[j].arm2, P);
-            b2.v += c.massLanes2[0] * P;
-        }
-    }
-    saveVelocities();
-}
-
-// The relative velocity of a point along a direction d, written with the
-// point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
-// dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
-void ktContactSolver::solveVelocities() { solveVelocities(1); }
-
-void ktContactSolver::solveVelocities(int32_t iterations) {
-    if (iterations <= 0 || constraintCount == 0) return;
-    loadVelocities();
-    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
-    saveVelocities();
-}
-
 namespace {
 
-// Lane i of a on its own, moved by one non-destructive shuffle.
+// The lanes (a[i0], a[i1], a[i2], a[i3]), by one non-destructive shuffle.
+template <int i0, int i1, int i2, int i3>
+ktLanes shuffleLanes(ktLanes a) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i3, i2, i1, i0)));
+}
+
+template <int i>
+ktLanes broadcastLane(ktLanes a) {
+    return shuffleLanes<i, i, i, i>(a);
+}
+
+// Two floats in lanes 0 and 1, zeros above.
+ktLanes loadTwo(const float* values) {
+    ktLanes lanes = {};
+    std::memcpy(&lanes, values, 2 * sizeof(float));
+    return lanes;
+}
+
+void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
+
+// Lane i of a on its own.
 template <int i>
 float lane(ktLanes a) {
     if constexpr (i == 0) return _mm_cvtss_f32(a);
-    return _mm_cvtss_f32(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i, i, i, i))));
+    return _mm_cvtss_f32(shuffleLanes<i, i, i, i>(a));
 }
 
 // The velocities of a constraint's two bodies while the pass works on them,
@@ -335,7 +311,62 @@ void solveFriction(PairVelocities& p, ktConstraintPoint& cp, float friction) {
     cp.tangentImpulse = newImpulse;
 }
 
+// A point's stored impulses scaled by the step ratio, P = pn n + pt t, and
+// (v1, w1) -= (im1, iI1) (P, cross(arm1, P)), (v2, w2) += (im2, iI2) (P, cross(arm2, P)).
+void warmStartPoint(PairVelocities& p, ktConstraintPoint& cp, const ktContactConstraintRest::Point& arms,
+                    ktLanes ratio) {
+    const ktLanes I = loadTwo(&cp.normalImpulse) * ratio;
+    storeTwo(&cp.normalImpulse, I);
+    const ktLanes P = broadcastLane<0>(I) * loadLanes(cp.normalArms) + broadcastLane<1>(I) * loadLanes(cp.tangentArms);
+    // (a1.x P.y, a1.y P.x, a2.x P.y, a2.y P.x) less itself with neighbours swapped:
+    // the crosses in lanes 0 and 2.
+    const ktLanes X = loadLanes(&arms.arm1.x) * shuffleLanes<1, 0, 1, 0>(P);
+    const ktLanes C = X - shuffleLanes<1, 0, 3, 2>(X);
+    const ktLanes Q = _mm_shuffle_ps(P, C, _MM_SHUFFLE(2, 0, 1, 0));
+    p.V1 -= p.M1 * Q;
+    p.V2 += p.M2 * shuffleLanes<0, 1, 3, 2>(Q);
+}
+
 } // namespace
+
+void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
+    if (!warmStep.warmStarting) {
+        for (int32_t i = 0; i < constraintCount; ++i) {
+            ktContactConstraint& c = constraints[static_cast<size_t>(i)];
+            for (int32_t j = 0; j < c.pointCount; ++j) {
+                c.points[j].normalImpulse = 0.0f;
+                c.points[j].tangentImpulse = 0.0f;
+            }
+        }
+        return;
+    }
+    if (constraintCount == 0) return;
+    loadVelocities();
+    const ktLanes ratio = broadcast(warmStep.dtRatio);
+    for (int32_t i = 0; i < constraintCount; ++i) {
+        ktContactConstraint& c = constraints[static_cast<size_t>(i)];
+        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
+        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadLanes(c.massLanes1),
+                         loadLanes(c.massLanes2)};
+        warmStartPoint(p, c.points[0], r.points[0], ratio);
+        if (c.pointCount == 2) warmStartPoint(p, c.points[1], r.points[1], ratio);
+        store(*c.velocity1, p.V1);
+        store(*c.velocity2, p.V2);
+    }
+    saveVelocities();
+}
+
+// The relative velocity of a point along a direction d, written with the
+// point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
+// dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
+void ktContactSolver::solveVelocities() { solveVelocities(1); }
+
+void ktContactSolver::solveVelocities(int32_t iterations) {
+    if (iterations <= 0 || constraintCount == 0) return;
+    loadVelocities();
+    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
+    saveVelocities();
+}
 
 // One Gauss-Seidel pass: per constraint the normal impulses, then friction
 // point by point, each seeing the velocities as updated so far.
@@ -358,14 +389,17 @@ void ktContactSolver::solveVelocityPass() {
     }
 }
 
+// The normal and the tangent impulse sit side by side in both records:
+// one 8-byte copy per point.
 void ktContactSolver::storeImpulses() {
+    static_assert(offsetof(ktManifoldPoint, tangentImpulse) == offsetof(ktManifoldPoint, normalImpulse) + 4);
+    static_assert(offsetof(ktConstraintPoint, tangentImpulse) == offsetof(ktConstraintPoint, normalImpulse) + 4);
     for (int32_t i = 0; i < constraintCount; ++i) {
         const ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-        ktManifold* manifold = rest_[static_cast<size_t>(i)].manifold;
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            manifold->points[j].normalImpulse = c.points[j].normalImpulse;
-            manifold->points[j].tangentImpulse = c.points[j].tangentImpulse;
-        }
+        ktManifoldPoint* points = rest_[static_cast<size_t>(i)].manifold->points;
+        // A constraint has one or two points, as its manifold.
+        std::memcpy(&points[0].normalImpulse, &c.points[0].normalImpulse, 2 * sizeof(float));
+        if (c.pointCount == 2) std::memcpy(&points[1].normalImpulse, &c.points[1].normalImpulse, 2 * sizeof(float));
     }
 }
 
