@@ -180,11 +180,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             const float k12 = im1 + im2 + iI1 * A.rn1() * B.rn1() + iI2 * A.rn2() * B.rn2();
             const float det = k11 * k22 - k12 * k12;
             if (k11 * k11 < maxBlockCondition * det) {
-                c.k11 = k11;
-                c.k12 = k12;
-                c.k22 = k22;
                 const float inv = 1.0f / det;
-                c.blockInverse = ktMatrix22(ktVec2(inv * k22, -inv * k12), ktVec2(-inv * k12, inv * k11));
+                storeLanes(c.blockLanes, ktLanes{k11, k12, k12, k22});
+                storeLanes(c.inverseLanes, ktLanes{inv * k22, -inv * k12, -inv * k12, inv * k11});
             } else {
                 // Nearly redundant points: solve the first one alone.
                 c.pointCount = 1;
@@ -256,50 +254,63 @@ void solveNormal(PairVelocities& p, ktConstraintPoint& cp) {
     cp.normalImpulse = newImpulse;
 }
 
-// The normal impulses of two points as a block: the first of the four
-// complementarity cases that holds, none if none does.
+// The normal impulses of two points as a block when the first of the four
+// complementarity cases, both points pushing, fails: the other three from
+// b = (vnA - biasA, vnB - biasB) - K a, in order. False when none holds.
+bool solveBlockEdge(const ktContactConstraint& c, float bx, float by, ktLanes& x) {
+    const float k12 = c.blockLanes[1];
+    float xx = -c.points[0].normalMass * bx;
+    float xy = 0.0f;
+    if (!(xx >= 0.0f && k12 * xx + by >= 0.0f)) {
+        xx = 0.0f;
+        xy = -c.points[1].normalMass * by;
+        if (!(xy >= 0.0f && k12 * xy + bx >= 0.0f)) {
+            xy = 0.0f;
+            if (!(bx >= 0.0f && by >= 0.0f)) return false;
+        }
+    }
+    x = _mm_unpacklo_ps(_mm_set_ss(xx), _mm_set_ss(xy));
+    return true;
+}
+
+// Lanes (a, b, 0, 0).
+ktLanes pairOf(const float& a, const float& b) { return _mm_unpacklo_ps(_mm_load_ss(&a), _mm_load_ss(&b)); }
+
+// The normal impulses of two points as a block, in lanes 0 and 1: the new
+// impulses x solve K x = -(vn - bias) + K a for the old ones a, x = a - K^-1 b.
 void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     ktConstraintPoint& cpA = c.points[0];
     ktConstraintPoint& cpB = c.points[1];
-    const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
-    const ktLanes P = (p.V2 - p.V1) * loadLanes(cpA.normalArms);
-    const float dvn = lane<0>(P) + lane<1>(P);
-    const float w1 = lane<2>(p.V1), w2 = lane<2>(p.V2);
-    const float vnA = dvn + w2 * cpA.rn2() - w1 * cpA.rn1();
-    const float vnB = dvn + w2 * cpB.rn2() - w1 * cpB.rn1();
-    const float k12 = c.k12;
-    const float bx = vnA - cpA.bias - (c.k11 * ax + k12 * ay);
-    const float by = vnB - cpB.bias - (k12 * ax + c.k22 * ay);
+    const ktLanes JA = loadLanes(cpA.normalArms), JB = loadLanes(cpB.normalArms);
+    const ktLanes P = (p.V2 - p.V1) * JA;
+    const ktLanes dvn = broadcast(lane<0>(P) + lane<1>(P));
+    // (w1, w1, w2, w2) (rnA1, rnB1, rnA2, rnB2), and vn = (dvn + w2 rn2) - w1 rn1 per point.
+    const ktLanes WR = _mm_shuffle_ps(p.V1, p.V2, _MM_SHUFFLE(2, 2, 2, 2)) * _mm_unpackhi_ps(JA, JB);
+    const ktLanes vn = (dvn + _mm_movehl_ps(WR, WR)) - WR;
+    // K a = (k11 ax + k12 ay, k12 ax + k22 ay) from (k11, k12, k12, k22) (ax, ax, ay, ay).
+    const ktLanes a = pairOf(cpA.normalImpulse, cpB.normalImpulse);
+    const ktLanes KA = loadLanes(c.blockLanes) * _mm_unpacklo_ps(a, a);
+    const ktLanes b = (vn - pairOf(cpA.bias, cpB.bias)) - (KA + _mm_movehl_ps(KA, KA));
+    // -K^-1 b likewise from the inverse's columns.
+    const ktLanes IB = loadLanes(c.inverseLanes) * _mm_unpacklo_ps(b, b);
+    ktLanes x = -(IB + _mm_movehl_ps(IB, IB));
+    if ((_mm_movemask_ps(_mm_cmpge_ps(x, _mm_setzero_ps())) & 3) != 3 && !solveBlockEdge(c, lane<0>(b), lane<1>(b), x))
+        return;
 
-    const ktMatrix22& Ki = c.blockInverse;
-    float xx = -(Ki.col1.x * bx + Ki.col2.x * by);
-    float xy = -(Ki.col1.y * bx + Ki.col2.y * by);
-    if (!(xx >= 0.0f && xy >= 0.0f)) {
-        xx = -cpA.normalMass * bx;
-        xy = 0.0f;
-        if (!(xx >= 0.0f && k12 * xx + by >= 0.0f)) {
-            xx = 0.0f;
-            xy = -cpB.normalMass * by;
-            if (!(xy >= 0.0f && k12 * xy + bx >= 0.0f)) {
-                xy = 0.0f;
-                if (!(bx >= 0.0f && by >= 0.0f)) return;
-            }
-        }
-    }
-    // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA + dy rnB): the third lane
-    // of normalOne multiplies by 1.
-    // Lanes 2 and 3 of dx (nA, rnA1, rnA2) + dy (nB, rnB1, rnB2) are those
-    // sums of both bodies; lanes 0 and 1 take dx + dy.
-    const float dx = xx - ax, dy = xy - ay;
-    const ktLanes S = broadcast(dx + dy);
-    const ktLanes R = broadcast(dx) * loadLanes(cpA.normalArms) + broadcast(dy) * loadLanes(cpB.normalArms);
+    // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA1 + dy rnB1), the third lane
+    // of normalOne multiplying by 1. Lanes 2 and 3 of
+    // dx (nA, rnA1, rnA2) + dy (nB, rnB1, rnB2) are those sums of both
+    // bodies; lanes 0 and 1 take dx + dy.
+    const ktLanes d = x - a;
+    const ktLanes S = _mm_add_ss(d, shuffleLanes<1, 1, 1, 1>(d));
+    const ktLanes R = broadcastLane<0>(d) * JA + broadcastLane<1>(d) * JB;
     const ktLanes U1 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(3, 2, 0, 0));
     const ktLanes U2 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(2, 3, 0, 0));
     const ktLanes N1 = loadLanes(c.normalOne);
     p.V1 -= (p.M1 * U1) * N1;
     p.V2 += (p.M2 * U2) * N1;
-    cpA.normalImpulse = xx;
-    cpB.normalImpulse = xy;
+    cpA.normalImpulse = lane<0>(x);
+    cpB.normalImpulse = lane<1>(x);
 }
 
 // The friction impulse of a point, within friction times its normal impulse.
