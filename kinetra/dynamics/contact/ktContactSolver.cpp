@@ -1,5 +1,6 @@
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -31,6 +32,10 @@ ktLanes lanesOf(ktVec2 direction, float third) { return ktLanes{direction.x, dir
 ktLanes lowPairs(ktLanes l) { return __builtin_shufflevector(l, l, 0, 0, 1, 1); }
 ktLanes highPairs(ktLanes l) { return __builtin_shufflevector(l, l, 2, 2, 3, 3); }
 ktLanes upperHalf(ktLanes l) { return __builtin_shufflevector(l, l, 2, 3, 2, 3); }
+
+// The set-up stores a point's two arms, and takes both local points, in one go.
+static_assert(sizeof(ktContactConstraintRest::Point) == 4 * sizeof(float));
+static_assert(offsetof(ktManifoldPoint, localPoint2) == offsetof(ktManifoldPoint, localPoint1) + sizeof(ktVec2));
 // A vector in the low two lanes, zeros above, and back.
 using ktPair = float __attribute__((vector_size(8)));
 ktLanes loadVector(const ktVec2& v) {
@@ -74,13 +79,12 @@ void ktContactSolver::saveVelocities() {
 void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount,
                             ktBody* const* bodies, int32_t bodyCount) {
     step = timeStep;
-    constraintCount = 0;
-    for (int32_t i = 0; i < contactCount; ++i) constraintCount += contacts[i]->getManifoldCount();
-    // Every field a constraint's solve reads is written below; no clearing first.
-    if (constraints.size() < static_cast<size_t>(constraintCount)) {
-        constraints.resize(static_cast<size_t>(constraintCount));
-        rest_.resize(static_cast<size_t>(constraintCount));
-        positionConstraints_.resize(static_cast<size_t>(constraintCount));
+    // A contact makes at most one constraint, from its one manifold. Every
+    // field a constraint's solve reads is written below; no clearing first.
+    if (constraints.size() < static_cast<size_t>(contactCount)) {
+        constraints.resize(static_cast<size_t>(contactCount));
+        rest_.resize(static_cast<size_t>(contactCount));
+        positionConstraints_.resize(static_cast<size_t>(contactCount));
     }
     bodies_.clear();
     if (bodies) {
@@ -103,8 +107,6 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         ktShape* shape2 = contact->getShape2();
         ktBody* b1 = shape1->body;
         ktBody* b2 = shape2->body;
-        const ktVec2 v1 = b1->linearVelocity, v2 = b2->linearVelocity;
-        const float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
         const float im1 = b1->invMass, iI1 = b1->invI, m1 = b1->mass;
         const float im2 = b2->invMass, iI2 = b2->invI, m2 = b2->mass;
         const ktMatrix22& R1 = b1->transform.R;
@@ -139,35 +141,61 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         std::memcpy(c.massLanes1, lanes1, sizeof lanes1);
         std::memcpy(c.massLanes2, lanes2, sizeof lanes2);
 
+        // Without restitution the bounce bias -0 * vRel is +0 for any finite
+        // approach speed (velocities are bounded), the bias it starts from.
+        const bool bounces = std::bit_cast<uint32_t>(c.restitution) != 0;
         const ktVec2 n = c.normal;
         const ktVec2 t = c.tangent = tangentOf(n);
         storeLanes(c.normalOne, lanesOf(n, 1.0f));
+        // Per point, side by side: the arms, their crosses with the normal and
+        // the tangent (rn1, rn2, rt1, rt2), and the normal, tangent and
+        // position masses as 1 / (im1 + im2 + iI1 r1 r1 + iI2 r2 r2) with
+        // the position correction's scaled masses in the third lane.
+        const ktLanes centers = {b1->sweep.localCenter.x, b1->sweep.localCenter.y, b2->sweep.localCenter.x,
+                                 b2->sweep.localCenter.y};
+        const ktLanes rotation1 = loadLanes(&R1.col1.x), rotation2 = loadLanes(&R2.col1.x);
+        const ktLanes ntY = {n.y, n.y, t.y, t.y}, ntX = {n.x, n.x, t.x, t.x};
+        const ktLanes N = {n.x, n.y, 0.0f, 0.0f}, T = {t.x, t.y, 0.0f, 0.0f};
+        const ktLanes massSum = {im1 + im2, im1 + im2, pc.invMass1 + pc.invMass2, 1.0f};
+        const ktLanes inertia1 = {iI1, iI1, pc.invI1, 0.0f}, inertia2 = {iI2, iI2, pc.invI2, 0.0f};
+        float normalDenominator[2] = {};
         for (int32_t j = 0; j < c.pointCount; ++j) {
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
-            ktContactConstraintRest::Point& rp = r.points[j];
             PositionConstraint::Point& pp = pc.points[j];
             cp.normalImpulse = mp.normalImpulse;
             cp.tangentImpulse = mp.tangentImpulse;
             pp.separation = mp.separation;
-            pp.localArm1 = mp.localPoint1 - b1->sweep.localCenter;
-            pp.localArm2 = mp.localPoint2 - b2->sweep.localCenter;
-            const ktVec2 arm1 = rp.arm1 = mul(R1, pp.localArm1);
-            const ktVec2 arm2 = rp.arm2 = mul(R2, pp.localArm2);
+            // localArm = localPoint - localCenter; arm = mul(R, localArm)
+            const ktLanes L = loadLanes(&mp.localPoint1.x) - centers;
+            storeLanes(&pp.localArm1, L);
+            ktLanes arm1 = rotation1 * lowPairs(L), arm2 = rotation2 * highPairs(L);
+            arm1 += upperHalf(arm1);
+            arm2 += upperHalf(arm2);
+            const ktLanes arms = __builtin_shufflevector(arm1, arm2, 0, 1, 4, 5);
+            storeLanes(&r.points[j], arms);
 
-            const float rn1 = cross(arm1, n), rn2 = cross(arm2, n);
-            cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
-            pp.mass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
-            const float rt1 = cross(arm1, t), rt2 = cross(arm2, t);
-            cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
-            storeLanes(cp.normalArms, ktLanes{n.x, n.y, rn1, rn2});
-            storeLanes(cp.tangentArms, ktLanes{t.x, t.y, rt1, rt2});
+            // cross(arm, d) = arm.x d.y - arm.y d.x: (rn1, rn2, rt1, rt2)
+            const ktLanes crosses = __builtin_shufflevector(arms, arms, 0, 2, 0, 2) * ntY -
+                                    __builtin_shufflevector(arms, arms, 1, 3, 1, 3) * ntX;
+            const ktLanes r1 = __builtin_shufflevector(crosses, crosses, 0, 2, 0, 0);
+            const ktLanes r2 = __builtin_shufflevector(crosses, crosses, 1, 3, 1, 1);
+            const ktLanes denominators = massSum + inertia1 * r1 * r1 + inertia2 * r2 * r2;
+            const ktLanes masses = broadcast(1.0f) / denominators;
+            normalDenominator[j] = denominators[0];
+            cp.normalMass = masses[0];
+            cp.tangentMass = masses[1];
+            pp.mass = masses[2];
+            storeLanes(cp.normalArms, __builtin_shufflevector(N, crosses, 0, 1, 4, 5));
+            storeLanes(cp.tangentArms, __builtin_shufflevector(T, crosses, 0, 1, 6, 7));
 
             cp.bias = 0.0f;
             if (pp.separation > 0.0f) {
                 cp.bias = -step.inverseDt * pp.separation;
-            } else {
-                const float vRel = dot(n, v2 + cross(w2, arm2) - v1 - cross(w1, arm1));
+            } else if (bounces) {
+                const ktVec2 a1(arms[0], arms[1]), a2(arms[2], arms[3]);
+                const float vRel = dot(n, b2->linearVelocity + cross(b2->angularVelocity, a2) - b1->linearVelocity -
+                                              cross(b1->angularVelocity, a1));
                 if (vRel < -bounceThreshold) cp.bias = -c.restitution * vRel;
             }
         }
@@ -175,8 +203,8 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         if (c.pointCount == 2) {
             const ktConstraintPoint& A = c.points[0];
             const ktConstraintPoint& B = c.points[1];
-            const float k11 = im1 + im2 + iI1 * A.rn1() * A.rn1() + iI2 * A.rn2() * A.rn2();
-            const float k22 = im1 + im2 + iI1 * B.rn1() * B.rn1() + iI2 * B.rn2() * B.rn2();
+            const float k11 = normalDenominator[0];
+            const float k22 = normalDenominator[1];
             const float k12 = im1 + im2 + iI1 * A.rn1() * B.rn1() + iI2 * A.rn2() * B.rn2();
             const float det = k11 * k22 - k12 * k12;
             if (k11 * k11 < maxBlockCondition * det) {
@@ -190,6 +218,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         }
         pc.pointCount = c.pointCount;
     }
+    constraintCount = next;
 }
 
 namespace {
@@ -472,9 +501,7 @@ bool ktContactSolver::solvePositions(float baumgarte, int32_t iterations) {
     return okay;
 }
 
-// Rebuilding a rotation is rare next to reading one; out of line, the pass
-// keeps its values in registers across the call.
-[[gnu::noinline]] void ktContactSolver::rebuildRotation(Position& p) {
+inline void ktContactSolver::rebuildRotation(Position& p) {
     p.R = ktMatrix22::rotation(p.a);
     p.angleOfR = p.a;
 }

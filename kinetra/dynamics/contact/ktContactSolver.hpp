@@ -134,7 +134,7 @@ private:
         struct Point {
             // The manifold point less the body's centre of mass, in body1 and
             // body2 coordinates: the arms before the rotation.
-            ktVec2 localArm1, localArm2;
+            ktVec2 localArm1, localArm2; // side by side
             float separation = 0.0f;
             float mass = 0.0f;
         };
