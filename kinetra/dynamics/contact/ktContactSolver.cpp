@@ -236,9 +236,7 @@ ktLanes broadcastLane(ktLanes a) {
 
 // Two floats in lanes 0 and 1, zeros above.
 ktLanes loadTwo(const float* values) {
-    ktLanes lanes = {};
-    std::memcpy(&lanes, values, 2 * sizeof(float));
-    return lanes;
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)));
 }
 
 void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
@@ -383,9 +381,11 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
     if (constraintCount == 0) return;
     loadVelocities();
     const ktLanes ratio = broadcast(warmStep.dtRatio);
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
+    const ktContactConstraintRest* rest = rest_.data();
+    ktContactConstraint* const end = constraints.data() + constraintCount;
+    for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc, ++rest) {
+        ktContactConstraint& c = *cc;
+        const ktContactConstraintRest& r = *rest;
         PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadLanes(c.massLanes1),
                          loadLanes(c.massLanes2)};
         warmStartPoint(p, c.points[0], r.points[0], ratio);
@@ -434,9 +434,11 @@ void ktContactSolver::solveVelocityPass() {
 void ktContactSolver::storeImpulses() {
     static_assert(offsetof(ktManifoldPoint, tangentImpulse) == offsetof(ktManifoldPoint, normalImpulse) + 4);
     static_assert(offsetof(ktConstraintPoint, tangentImpulse) == offsetof(ktConstraintPoint, normalImpulse) + 4);
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        const ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-        ktManifoldPoint* points = rest_[static_cast<size_t>(i)].manifold->points;
+    const ktContactConstraintRest* rest = rest_.data();
+    const ktContactConstraint* const end = constraints.data() + constraintCount;
+    for (const ktContactConstraint* cc = constraints.data(); cc != end; ++cc, ++rest) {
+        const ktContactConstraint& c = *cc;
+        ktManifoldPoint* points = rest->manifold->points;
         // A constraint has one or two points, as its manifold.
         std::memcpy(&points[0].normalImpulse, &c.points[0].normalImpulse, 2 * sizeof(float));
         if (c.pointCount == 2) std::memcpy(&points[1].normalImpulse, &c.points[1].normalImpulse, 2 * sizeof(float));
