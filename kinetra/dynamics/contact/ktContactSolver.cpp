@@ -209,11 +209,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             const float k12 = im1 + im2 + iI1 * A.rn1() * B.rn1() + iI2 * A.rn2() * B.rn2();
             const float det = k11 * k22 - k12 * k12;
             if (k11 * k11 < maxBlockCondition * det) {
-                c.k11 = k11;
-                c.k12 = k12;
-                c.k22 = k22;
                 const float inv = 1.0f / det;
-                c.blockInverse = ktMatrix22(ktVec2(inv * k22, -inv * k12), ktVec2(-inv * k12, inv * k11));
+                storeLanes(c.blockLanes, ktLanes{k11, k12, k12, k22});
+                storeLanes(c.inverseLanes, ktLanes{inv * k22, -inv * k12, -inv * k12, inv * k11});
             } else {
                 // Nearly redundant points: solve the first one alone.
                 c.pointCount = 1;
@@ -224,58 +222,31 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
     constraintCount = next;
 }
 
-void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
-    if (!warmStep.warmStarting) {
-        for (int32_t i = 0; i < constraintCount; ++i) {
-            ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-            for (int32_t j = 0; j < c.pointCount; ++j) {
-                c.points[j].normalImpulse = 0.0f;
-                c.points[j].tangentImpulse = 0.0f;
-            }
-        }
-        return;
-    }
-    if (constraintCount == 0) return;
-    loadVelocities();
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
-        ktBodyVelocity& b1 = *c.velocity1;
-        ktBodyVelocity& b2 = *c.velocity2;
-        const ktVec2 n = c.normal, t = c.tangent;
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            ktConstraintPoint& cp = c.points[j];
-            cp.normalImpulse *= warmStep.dtRatio;
-            cp.tangentImpulse *= warmStep.dtRatio;
-            const ktVec2 P = cp.normalImpulse * n + cp.tangentImpulse * t;
-            b1.w -= c.massLanes1[2] * cross(r.points[j].arm1, P);
-            b1.v -= c.massLanes1[0] * P;
-            b2.w += c.massLanes2[2] * cross(r.points[j].arm2, P);
-            b2.v += c.massLanes2[0] * P;
-        }
-    }
-    saveVelocities();
-}
-
-// The relative velocity of a point along a direction d, written with the
-// point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
-// dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
-void ktContactSolver::solveVelocities() { solveVelocities(1); }
-
-void ktContactSolver::solveVelocities(int32_t iterations) {
-    if (iterations <= 0 || constraintCount == 0) return;
-    loadVelocities();
-    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
-    saveVelocities();
-}
-
 namespace {
 
-// Lane i of a on its own, moved by one non-destructive shuffle.
+// The lanes (a[i0], a[i1], a[i2], a[i3]), by one non-destructive shuffle.
+template <int i0, int i1, int i2, int i3>
+ktLanes shuffleLanes(ktLanes a) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i3, i2, i1, i0)));
+}
+
+template <int i>
+ktLanes broadcastLane(ktLanes a) {
+    return shuffleLanes<i, i, i, i>(a);
+}
+
+// Two floats in lanes 0 and 1, zeros above.
+ktLanes loadTwo(const float* values) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)));
+}
+
+void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
+
+// Lane i of a on its own.
 template <int i>
 float lane(ktLanes a) {
     if constexpr (i == 0) return _mm_cvtss_f32(a);
-    return _mm_cvtss_f32(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i, i, i, i))));
+    return _mm_cvtss_f32(shuffleLanes<i, i, i, i>(a));
 }
 
 // The velocities of a constraint's two bodies while the pass works on them,
@@ -311,50 +282,63 @@ void solveNormal(PairVelocities& p, ktConstraintPoint& cp) {
     cp.normalImpulse = newImpulse;
 }
 
-// The normal impulses of two points as a block: the first of the four
-// complementarity cases that holds, none if none does.
+// The normal impulses of two points as a block when the first of the four
+// complementarity cases, both points pushing, fails: the other three from
+// b = (vnA - biasA, vnB - biasB) - K a, in order. False when none holds.
+bool solveBlockEdge(const ktContactConstraint& c, float bx, float by, ktLanes& x) {
+    const float k12 = c.blockLanes[1];
+    float xx = -c.points[0].normalMass * bx;
+    float xy = 0.0f;
+    if (!(xx >= 0.0f && k12 * xx + by >= 0.0f)) {
+        xx = 0.0f;
+        xy = -c.points[1].normalMass * by;
+        if (!(xy >= 0.0f && k12 * xy + bx >= 0.0f)) {
+            xy = 0.0f;
+            if (!(bx >= 0.0f && by >= 0.0f)) return false;
+        }
+    }
+    x = _mm_unpacklo_ps(_mm_set_ss(xx), _mm_set_ss(xy));
+    return true;
+}
+
+// Lanes (a, b, 0, 0).
+ktLanes pairOf(const float& a, const float& b) { return _mm_unpacklo_ps(_mm_load_ss(&a), _mm_load_ss(&b)); }
+
+// The normal impulses of two points as a block, in lanes 0 and 1: the new
+// impulses x solve K x = -(vn - bias) + K a for the old ones a, x = a - K^-1 b.
 void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     ktConstraintPoint& cpA = c.points[0];
     ktConstraintPoint& cpB = c.points[1];
-    const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
-    const ktLanes P = (p.V2 - p.V1) * loadLanes(cpA.normalArms);
-    const float dvn = lane<0>(P) + lane<1>(P);
-    const float w1 = lane<2>(p.V1), w2 = lane<2>(p.V2);
-    const float vnA = dvn + w2 * cpA.rn2() - w1 * cpA.rn1();
-    const float vnB = dvn + w2 * cpB.rn2() - w1 * cpB.rn1();
-    const float k12 = c.k12;
-    const float bx = vnA - cpA.bias - (c.k11 * ax + k12 * ay);
-    const float by = vnB - cpB.bias - (k12 * ax + c.k22 * ay);
+    const ktLanes JA = loadLanes(cpA.normalArms), JB = loadLanes(cpB.normalArms);
+    const ktLanes P = (p.V2 - p.V1) * JA;
+    const ktLanes dvn = broadcast(lane<0>(P) + lane<1>(P));
+    // (w1, w1, w2, w2) (rnA1, rnB1, rnA2, rnB2), and vn = (dvn + w2 rn2) - w1 rn1 per point.
+    const ktLanes WR = _mm_shuffle_ps(p.V1, p.V2, _MM_SHUFFLE(2, 2, 2, 2)) * _mm_unpackhi_ps(JA, JB);
+    const ktLanes vn = (dvn + _mm_movehl_ps(WR, WR)) - WR;
+    // K a = (k11 ax + k12 ay, k12 ax + k22 ay) from (k11, k12, k12, k22) (ax, ax, ay, ay).
+    const ktLanes a = pairOf(cpA.normalImpulse, cpB.normalImpulse);
+    const ktLanes KA = loadLanes(c.blockLanes) * _mm_unpacklo_ps(a, a);
+    const ktLanes b = (vn - pairOf(cpA.bias, cpB.bias)) - (KA + _mm_movehl_ps(KA, KA));
+    // -K^-1 b likewise from the inverse's columns.
+    const ktLanes IB = loadLanes(c.inverseLanes) * _mm_unpacklo_ps(b, b);
+    ktLanes x = -(IB + _mm_movehl_ps(IB, IB));
+    if ((_mm_movemask_ps(_mm_cmpge_ps(x, _mm_setzero_ps())) & 3) != 3 && !solveBlockEdge(c, lane<0>(b), lane<1>(b), x))
+        return;
 
-    const ktMatrix22& Ki = c.blockInverse;
-    float xx = -(Ki.col1.x * bx + Ki.col2.x * by);
-    float xy = -(Ki.col1.y * bx + Ki.col2.y * by);
-    if (!(xx >= 0.0f && xy >= 0.0f)) {
-        xx = -cpA.normalMass * bx;
-        xy = 0.0f;
-        if (!(xx >= 0.0f && k12 * xx + by >= 0.0f)) {
-            xx = 0.0f;
-            xy = -cpB.normalMass * by;
-            if (!(xy >= 0.0f && k12 * xy + bx >= 0.0f)) {
-                xy = 0.0f;
-                if (!(bx >= 0.0f && by >= 0.0f)) return;
-            }
-        }
-    }
-    // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA + dy rnB): the third lane
-    // of normalOne multiplies by 1.
-    // Lanes 2 and 3 of dx (nA, rnA1, rnA2) + dy (nB, rnB1, rnB2) are those
-    // sums of both bodies; lanes 0 and 1 take dx + dy.
-    const float dx = xx - ax, dy = xy - ay;
-    const ktLanes S = broadcast(dx + dy);
-    const ktLanes R = broadcast(dx) * loadLanes(cpA.normalArms) + broadcast(dy) * loadLanes(cpB.normalArms);
+    // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA1 + dy rnB1), the third lane
+    // of normalOne multiplying by 1. Lanes 2 and 3 of
+    // dx (nA, rnA1, rnA2) + dy (nB, rnB1, rnB2) are those sums of both
+    // bodies; lanes 0 and 1 take dx + dy.
+    const ktLanes d = x - a;
+    const ktLanes S = _mm_add_ss(d, shuffleLanes<1, 1, 1, 1>(d));
+    const ktLanes R = broadcastLane<0>(d) * JA + broadcastLane<1>(d) * JB;
     const ktLanes U1 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(3, 2, 0, 0));
     const ktLanes U2 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(2, 3, 0, 0));
     const ktLanes N1 = loadLanes(c.normalOne);
     p.V1 -= (p.M1 * U1) * N1;
     p.V2 += (p.M2 * U2) * N1;
-    cpA.normalImpulse = xx;
-    cpB.normalImpulse = xy;
+    cpA.normalImpulse = lane<0>(x);
+    cpB.normalImpulse = lane<1>(x);
 }
 
 // The friction impulse of a point, within friction times its normal impulse.
@@ -366,7 +350,64 @@ void solveFriction(PairVelocities& p, ktConstraintPoint& cp, float friction) {
     cp.tangentImpulse = newImpulse;
 }
 
+// A point's stored impulses scaled by the step ratio, P = pn n + pt t, and
+// (v1, w1) -= (im1, iI1) (P, cross(arm1, P)), (v2, w2) += (im2, iI2) (P, cross(arm2, P)).
+void warmStartPoint(PairVelocities& p, ktConstraintPoint& cp, const ktContactConstraintRest::Point& arms,
+                    ktLanes ratio) {
+    const ktLanes I = loadTwo(&cp.normalImpulse) * ratio;
+    storeTwo(&cp.normalImpulse, I);
+    const ktLanes P = broadcastLane<0>(I) * loadLanes(cp.normalArms) + broadcastLane<1>(I) * loadLanes(cp.tangentArms);
+    // (a1.x P.y, a1.y P.x, a2.x P.y, a2.y P.x) less itself with neighbours swapped:
+    // the crosses in lanes 0 and 2.
+    const ktLanes X = loadLanes(&arms.arm1.x) * shuffleLanes<1, 0, 1, 0>(P);
+    const ktLanes C = X - shuffleLanes<1, 0, 3, 2>(X);
+    const ktLanes Q = _mm_shuffle_ps(P, C, _MM_SHUFFLE(2, 0, 1, 0));
+    p.V1 -= p.M1 * Q;
+    p.V2 += p.M2 * shuffleLanes<0, 1, 3, 2>(Q);
+}
+
 } // namespace
+
+void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
+    if (!warmStep.warmStarting) {
+        for (int32_t i = 0; i < constraintCount; ++i) {
+            ktContactConstraint& c = constraints[static_cast<size_t>(i)];
+            for (int32_t j = 0; j < c.pointCount; ++j) {
+                c.points[j].normalImpulse = 0.0f;
+                c.points[j].tangentImpulse = 0.0f;
+            }
+        }
+        return;
+    }
+    if (constraintCount == 0) return;
+    loadVelocities();
+    const ktLanes ratio = broadcast(warmStep.dtRatio);
+    const ktContactConstraintRest* rest = rest_.data();
+    ktContactConstraint* const end = constraints.data() + constraintCount;
+    for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc, ++rest) {
+        ktContactConstraint& c = *cc;
+        const ktContactConstraintRest& r = *rest;
+        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadLanes(c.massLanes1),
+                         loadLanes(c.massLanes2)};
+        warmStartPoint(p, c.points[0], r.points[0], ratio);
+        if (c.pointCount == 2) warmStartPoint(p, c.points[1], r.points[1], ratio);
+        store(*c.velocity1, p.V1);
+        store(*c.velocity2, p.V2);
+    }
+    saveVelocities();
+}
+
+// The relative velocity of a point along a direction d, written with the
+// point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
+// dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
+void ktContactSolver::solveVelocities() { solveVelocities(1); }
+
+void ktContactSolver::solveVelocities(int32_t iterations) {
+    if (iterations <= 0 || constraintCount == 0) return;
+    loadVelocities();
+    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
+    saveVelocities();
+}
 
 // One Gauss-Seidel pass: per constraint the normal impulses, then friction
 // point by point, each seeing the velocities as updated so far.
@@ -389,14 +430,19 @@ void ktContactSolver::solveVelocityPass() {
     }
 }
 
+// The normal and the tangent impulse sit side by side in both records:
+// one 8-byte copy per point.
 void ktContactSolver::storeImpulses() {
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        const ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-        ktManifold* manifold = rest_[static_cast<size_t>(i)].manifold;
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            manifold->points[j].normalImpulse = c.points[j].normalImpulse;
-            manifold->points[j].tangentImpulse = c.points[j].tangentImpulse;
-        }
+    static_assert(offsetof(ktManifoldPoint, tangentImpulse) == offsetof(ktManifoldPoint, normalImpulse) + 4);
+    static_assert(offsetof(ktConstraintPoint, tangentImpulse) == offsetof(ktConstraintPoint, normalImpulse) + 4);
+    const ktContactConstraintRest* rest = rest_.data();
+    const ktContactConstraint* const end = constraints.data() + constraintCount;
+    for (const ktContactConstraint* cc = constraints.data(); cc != end; ++cc, ++rest) {
+        const ktContactConstraint& c = *cc;
+        ktManifoldPoint* points = rest->manifold->points;
+        // A constraint has one or two points, as its manifold.
+        std::memcpy(&points[0].normalImpulse, &c.points[0].normalImpulse, 2 * sizeof(float));
+        if (c.pointCount == 2) std::memcpy(&points[1].normalImpulse, &c.points[1].normalImpulse, 2 * sizeof(float));
     }
 }
 

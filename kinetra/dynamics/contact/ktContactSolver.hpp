@@ -60,9 +60,10 @@ struct ktContactConstraint {
     alignas(16) float normalOne[4] = {};
     ktVec2 normal;
     ktVec2 tangent; // (normal.y, -normal.x)
-    // The two-point block matrix (columns (k11, k12) and (k12, k22)) and its inverse.
-    float k11 = 0.0f, k12 = 0.0f, k22 = 0.0f;
-    ktMatrix22 blockInverse{ktVec2(), ktVec2()};
+    // The two-point block matrix as its columns (k11, k12, k12, k22), and
+    // its inverse likewise.
+    alignas(16) float blockLanes[4] = {};
+    alignas(16) float inverseLanes[4] = {};
     float friction = 0.0f;
     float restitution = 0.0f;
     int32_t pointCount = 0;
