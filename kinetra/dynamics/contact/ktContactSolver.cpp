@@ -37,14 +37,13 @@ ktLanes upperHalf(ktLanes l) { return __builtin_shufflevector(l, l, 2, 3, 2, 3);
 static_assert(sizeof(ktContactConstraintRest::Point) == 4 * sizeof(float));
 static_assert(offsetof(ktConstraintPoint, tangentMass) == offsetof(ktConstraintPoint, normalMass) + sizeof(float));
 static_assert(offsetof(ktManifoldPoint, localPoint2) == offsetof(ktManifoldPoint, localPoint1) + sizeof(ktVec2));
-// A vector in the low two lanes, zeros above, and back.
-using ktPair = float __attribute__((vector_size(8)));
-ktLanes loadVector(const ktVec2& v) {
-    ktPair pair;
-    std::memcpy(&pair, &v.x, sizeof pair);
-    return __builtin_shufflevector(pair, ktPair{}, 0, 1, 2, 3);
+
+// Two floats in lanes 0 and 1, zeros above.
+ktLanes loadTwo(const float* values) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)));
 }
-void storeVector(ktVec2& v, ktLanes lanes) { std::memcpy(&v.x, &lanes, 2 * sizeof(float)); }
+
+void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
 
 } // namespace
 
@@ -234,13 +233,6 @@ template <int i>
 ktLanes broadcastLane(ktLanes a) {
     return shuffleLanes<i, i, i, i>(a);
 }
-
-// Two floats in lanes 0 and 1, zeros above.
-ktLanes loadTwo(const float* values) {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)));
-}
-
-void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
 
 // Lane i of a on its own.
 template <int i>
@@ -527,8 +519,8 @@ bool ktContactSolver::solvePositionPass(float baumgarte) {
             ktLanes arm2 = loadLanes(&rotationOf(b2).col1.x) * highPairs(L);
             arm1 += upperHalf(arm1);
             arm2 += upperHalf(arm2);
-            const ktLanes c1 = loadVector(b1.c), c2 = loadVector(b2.c);
-            const ktLanes N = loadVector(pc->normal);
+            const ktLanes c1 = loadTwo(&b1.c.x), c2 = loadTwo(&b2.c.x);
+            const ktLanes N = loadTwo(&pc->normal.x);
             // dot(p2 - p1, n) with p = c + arm
             const ktLanes D = ((c2 + arm2) - (c1 + arm1)) * N;
             const float s = (D[0] + D[1]) + pc->points[j].separation;
@@ -541,12 +533,12 @@ bool ktContactSolver::solvePositionPass(float baumgarte) {
             const ktLanes swappedP = __builtin_shufflevector(P, P, 1, 0, 3, 2);
 
             if (!pc->static1) {
-                storeVector(b1.c, c1 - broadcast(pc->invMass1) * P);
+                storeTwo(&b1.c.x, c1 - broadcast(pc->invMass1) * P);
                 const ktLanes X = arm1 * swappedP;
                 b1.a -= pc->invI1 * (X[0] - X[1]);
             }
             if (!pc->static2) {
-                storeVector(b2.c, c2 + broadcast(pc->invMass2) * P);
+                storeTwo(&b2.c.x, c2 + broadcast(pc->invMass2) * P);
                 const ktLanes X = arm2 * swappedP;
                 b2.a += pc->invI2 * (X[0] - X[1]);
             }
