@@ -28,10 +28,16 @@ ktLanes lanesOf(const ktBodyVelocity& velocity) { return _mm_load_ps(&velocity.v
 void store(ktBodyVelocity& velocity, ktLanes lanes) { _mm_store_ps(&velocity.v.x, lanes); }
 ktLanes lanesOf(ktVec2 direction, float third) { return ktLanes{direction.x, direction.y, third, 0.0f}; }
 
+// The lanes (a[i0], a[i1], a[i2], a[i3]), by one non-destructive shuffle.
+template <int i0, int i1, int i2, int i3>
+ktLanes shuffleLanes(ktLanes a) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i3, i2, i1, i0)));
+}
+
 // (a, b, c, d) to (a, a, b, b), (c, c, d, d) and (c, d, c, d).
-ktLanes lowPairs(ktLanes l) { return __builtin_shufflevector(l, l, 0, 0, 1, 1); }
-ktLanes highPairs(ktLanes l) { return __builtin_shufflevector(l, l, 2, 2, 3, 3); }
-ktLanes upperHalf(ktLanes l) { return __builtin_shufflevector(l, l, 2, 3, 2, 3); }
+ktLanes lowPairs(ktLanes l) { return shuffleLanes<0, 0, 1, 1>(l); }
+ktLanes highPairs(ktLanes l) { return shuffleLanes<2, 2, 3, 3>(l); }
+ktLanes upperHalf(ktLanes l) { return shuffleLanes<2, 3, 2, 3>(l); }
 
 // The set-up stores a point's two arms, and takes both local points, in one go.
 static_assert(sizeof(ktContactConstraintRest::Point) == 4 * sizeof(float));
@@ -177,10 +183,9 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             storeLanes(&r.points[j], arms);
 
             // cross(arm, d) = arm.x d.y - arm.y d.x: (rn1, rn2, rt1, rt2)
-            const ktLanes crosses = __builtin_shufflevector(arms, arms, 0, 2, 0, 2) * ntY -
-                                    __builtin_shufflevector(arms, arms, 1, 3, 1, 3) * ntX;
-            const ktLanes r1 = __builtin_shufflevector(crosses, crosses, 0, 2, 0, 0);
-            const ktLanes r2 = __builtin_shufflevector(crosses, crosses, 1, 3, 1, 1);
+            const ktLanes crosses = shuffleLanes<0, 2, 0, 2>(arms) * ntY - shuffleLanes<1, 3, 1, 3>(arms) * ntX;
+            const ktLanes r1 = shuffleLanes<0, 2, 0, 0>(crosses);
+            const ktLanes r2 = shuffleLanes<1, 3, 1, 1>(crosses);
             const ktLanes denominators = massSum + inertia1 * r1 * r1 + inertia2 * r2 * r2;
             const ktLanes masses = broadcast(1.0f) / denominators;
             normalDenominator[j] = denominators[0];
@@ -222,12 +227,6 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 }
 
 namespace {
-
-// The lanes (a[i0], a[i1], a[i2], a[i3]), by one non-destructive shuffle.
-template <int i0, int i1, int i2, int i3>
-ktLanes shuffleLanes(ktLanes a) {
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i3, i2, i1, i0)));
-}
 
 template <int i>
 ktLanes broadcastLane(ktLanes a) {
@@ -530,7 +529,7 @@ bool ktContactSolver::solvePositionPass(float baumgarte) {
             const float impulse = -pc->points[j].mass * corr;
             const ktLanes P = broadcast(impulse) * N;
             // cross(arm, P) = arm.x P.y - arm.y P.x
-            const ktLanes swappedP = __builtin_shufflevector(P, P, 1, 0, 3, 2);
+            const ktLanes swappedP = shuffleLanes<1, 0, 3, 2>(P);
 
             if (!pc->static1) {
                 storeTwo(&b1.c.x, c1 - broadcast(pc->invMass1) * P);
