@@ -123,8 +123,6 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         ktContactConstraintRest& r = rest_[static_cast<size_t>(next)];
         PositionConstraint& pc = positionConstraints_[static_cast<size_t>(next)];
         ktContactConstraint& c = constraints[static_cast<size_t>(next++)];
-        r.body1 = b1;
-        r.body2 = b2;
         r.manifold = &manifold;
         pc.index1 = b1->solverIndex;
         pc.index2 = b2->solverIndex;
@@ -441,8 +439,8 @@ bool ktContactSolver::solvePositions(float baumgarte) {
     float minSeparation = 0.0f;
     for (int32_t i = 0; i < constraintCount; ++i) {
         const PositionConstraint& pc = positionConstraints_[static_cast<size_t>(i)];
-        ktBody* b1 = rest_[static_cast<size_t>(i)].body1;
-        ktBody* b2 = rest_[static_cast<size_t>(i)].body2;
+        ktBody* b1 = bodies_[static_cast<size_t>(pc.index1)];
+        ktBody* b2 = bodies_[static_cast<size_t>(pc.index2)];
         const float im1 = pc.invMass1, iI1 = pc.invI1;
         const float im2 = pc.invMass2, iI2 = pc.invI2;
         const ktVec2 n = pc.normal;
