@@ -380,7 +380,24 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
     }
     if (constraintCount == 0) return;
     loadVelocities();
-    const ktLanes ratio = broadcast(warmStep.dtRatio);
+    warmStartPass(warmStep.dtRatio);
+    saveVelocities();
+}
+
+void ktContactSolver::warmStartAndSolveVelocities(const ktTimeStep& warmStep, int32_t iterations) {
+    if (!warmStep.warmStarting || constraintCount == 0) {
+        warmStart(warmStep);
+        solveVelocities(iterations);
+        return;
+    }
+    loadVelocities();
+    warmStartPass(warmStep.dtRatio);
+    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
+    saveVelocities();
+}
+
+void ktContactSolver::warmStartPass(float dtRatio) {
+    const ktLanes ratio = broadcast(dtRatio);
     const ktContactConstraintRest* rest = rest_.data();
     ktContactConstraint* const end = constraints.data() + constraintCount;
     for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc, ++rest) {
@@ -393,7 +410,6 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
         store(*c.velocity1, p.V1);
         store(*c.velocity2, p.V2);
     }
-    saveVelocities();
 }
 
 // The relative velocity of a point along a direction d, written with the
