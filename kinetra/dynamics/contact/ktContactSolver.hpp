@@ -49,7 +49,7 @@ struct ktConstraintPoint {
 };
 
 // The velocity solver's view of a contact constraint.
-struct ktContactConstraint {
+struct alignas(64) ktContactConstraint {
     ktConstraintPoint points[2];
     // The bodies' inverse masses and inertias as lanes (inverse mass,
     // inverse mass, inverse inertia, 0), read once per island.
