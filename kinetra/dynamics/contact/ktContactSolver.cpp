@@ -28,22 +28,28 @@ ktLanes lanesOf(const ktBodyVelocity& velocity) { return _mm_load_ps(&velocity.v
 void store(ktBodyVelocity& velocity, ktLanes lanes) { _mm_store_ps(&velocity.v.x, lanes); }
 ktLanes lanesOf(ktVec2 direction, float third) { return ktLanes{direction.x, direction.y, third, 0.0f}; }
 
+// The lanes (a[i0], a[i1], a[i2], a[i3]), by one non-destructive shuffle.
+template <int i0, int i1, int i2, int i3>
+ktLanes shuffleLanes(ktLanes a) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i3, i2, i1, i0)));
+}
+
 // (a, b, c, d) to (a, a, b, b), (c, c, d, d) and (c, d, c, d).
-ktLanes lowPairs(ktLanes l) { return __builtin_shufflevector(l, l, 0, 0, 1, 1); }
-ktLanes highPairs(ktLanes l) { return __builtin_shufflevector(l, l, 2, 2, 3, 3); }
-ktLanes upperHalf(ktLanes l) { return __builtin_shufflevector(l, l, 2, 3, 2, 3); }
+ktLanes lowPairs(ktLanes l) { return shuffleLanes<0, 0, 1, 1>(l); }
+ktLanes highPairs(ktLanes l) { return shuffleLanes<2, 2, 3, 3>(l); }
+ktLanes upperHalf(ktLanes l) { return shuffleLanes<2, 3, 2, 3>(l); }
 
 // The set-up stores a point's two arms, and takes both local points, in one go.
 static_assert(sizeof(ktContactConstraintRest::Point) == 4 * sizeof(float));
+static_assert(offsetof(ktConstraintPoint, tangentMass) == offsetof(ktConstraintPoint, normalMass) + sizeof(float));
 static_assert(offsetof(ktManifoldPoint, localPoint2) == offsetof(ktManifoldPoint, localPoint1) + sizeof(ktVec2));
-// A vector in the low two lanes, zeros above, and back.
-using ktPair = float __attribute__((vector_size(8)));
-ktLanes loadVector(const ktVec2& v) {
-    ktPair pair;
-    std::memcpy(&pair, &v.x, sizeof pair);
-    return __builtin_shufflevector(pair, ktPair{}, 0, 1, 2, 3);
+
+// Two floats in lanes 0 and 1, zeros above.
+ktLanes loadTwo(const float* values) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)));
 }
-void storeVector(ktVec2& v, ktLanes lanes) { std::memcpy(&v.x, &lanes, 2 * sizeof(float)); }
+
+void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
 
 } // namespace
 
@@ -101,10 +107,11 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
     int32_t next = 0;
     for (int32_t i = 0; i < contactCount; ++i) {
+        // The contact's fields, not its getters: nothing overrides them.
         ktContact* contact = contacts[i];
-        if (contact->getManifoldCount() == 0) continue;
-        ktShape* shape1 = contact->getShape1();
-        ktShape* shape2 = contact->getShape2();
+        if (contact->manifoldCount == 0) continue;
+        ktShape* shape1 = contact->shape1;
+        ktShape* shape2 = contact->shape2;
         ktBody* b1 = shape1->body;
         ktBody* b2 = shape2->body;
         const float im1 = b1->invMass, iI1 = b1->invI, m1 = b1->mass;
@@ -176,15 +183,13 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
             storeLanes(&r.points[j], arms);
 
             // cross(arm, d) = arm.x d.y - arm.y d.x: (rn1, rn2, rt1, rt2)
-            const ktLanes crosses = __builtin_shufflevector(arms, arms, 0, 2, 0, 2) * ntY -
-                                    __builtin_shufflevector(arms, arms, 1, 3, 1, 3) * ntX;
-            const ktLanes r1 = __builtin_shufflevector(crosses, crosses, 0, 2, 0, 0);
-            const ktLanes r2 = __builtin_shufflevector(crosses, crosses, 1, 3, 1, 1);
+            const ktLanes crosses = shuffleLanes<0, 2, 0, 2>(arms) * ntY - shuffleLanes<1, 3, 1, 3>(arms) * ntX;
+            const ktLanes r1 = shuffleLanes<0, 2, 0, 0>(crosses);
+            const ktLanes r2 = shuffleLanes<1, 3, 1, 1>(crosses);
             const ktLanes denominators = massSum + inertia1 * r1 * r1 + inertia2 * r2 * r2;
             const ktLanes masses = broadcast(1.0f) / denominators;
             normalDenominator[j] = denominators[0];
-            cp.normalMass = masses[0];
-            cp.tangentMass = masses[1];
+            std::memcpy(&cp.normalMass, &masses, 2 * sizeof(float)); // and tangentMass
             pp.mass = masses[2];
             storeLanes(cp.normalArms, __builtin_shufflevector(N, crosses, 0, 1, 4, 5));
             storeLanes(cp.tangentArms, __builtin_shufflevector(T, crosses, 0, 1, 6, 7));
@@ -223,12 +228,6 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
 namespace {
 
-// The lanes (a[i0], a[i1], a[i2], a[i3]), by one non-destructive shuffle.
-template <int i0, int i1, int i2, int i3>
-ktLanes shuffleLanes(ktLanes a) {
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i3, i2, i1, i0)));
-}
-
 template <int i>
 ktLanes broadcastLane(ktLanes a) {
     return shuffleLanes<i, i, i, i>(a);
@@ -237,13 +236,6 @@ ktLanes broadcastLane(ktLanes a) {
 // Four floats from a 16-byte aligned address: the constraints' lane
 // fields, which arithmetic can then read straight from memory.
 ktLanes loadAligned(const float* values) { return _mm_load_ps(values); }
-
-// Two floats in lanes 0 and 1, zeros above.
-ktLanes loadTwo(const float* values) {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)));
-}
-
-void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
 
 // Lane i of a on its own.
 template <int i>
@@ -547,8 +539,8 @@ bool ktContactSolver::solvePositionPass(float baumgarte) {
             ktLanes arm2 = loadLanes(&rotationOf(b2).col1.x) * highPairs(L);
             arm1 += upperHalf(arm1);
             arm2 += upperHalf(arm2);
-            const ktLanes c1 = loadVector(b1.c), c2 = loadVector(b2.c);
-            const ktLanes N = loadVector(pc->normal);
+            const ktLanes c1 = loadTwo(&b1.c.x), c2 = loadTwo(&b2.c.x);
+            const ktLanes N = loadTwo(&pc->normal.x);
             // dot(p2 - p1, n) with p = c + arm
             const ktLanes D = ((c2 + arm2) - (c1 + arm1)) * N;
             const float s = (D[0] + D[1]) + pc->points[j].separation;
@@ -558,15 +550,15 @@ bool ktContactSolver::solvePositionPass(float baumgarte) {
             const float impulse = -pc->points[j].mass * corr;
             const ktLanes P = broadcast(impulse) * N;
             // cross(arm, P) = arm.x P.y - arm.y P.x
-            const ktLanes swappedP = __builtin_shufflevector(P, P, 1, 0, 3, 2);
+            const ktLanes swappedP = shuffleLanes<1, 0, 3, 2>(P);
 
             if (!pc->static1) {
-                storeVector(b1.c, c1 - broadcast(pc->invMass1) * P);
+                storeTwo(&b1.c.x, c1 - broadcast(pc->invMass1) * P);
                 const ktLanes X = arm1 * swappedP;
                 b1.a -= pc->invI1 * (X[0] - X[1]);
             }
             if (!pc->static2) {
-                storeVector(b2.c, c2 + broadcast(pc->invMass2) * P);
+                storeTwo(&b2.c.x, c2 + broadcast(pc->invMass2) * P);
                 const ktLanes X = arm2 * swappedP;
                 b2.a += pc->invI2 * (X[0] - X[1]);
             }
