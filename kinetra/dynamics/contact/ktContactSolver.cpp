@@ -231,6 +231,10 @@ ktLanes broadcastLane(ktLanes a) {
     return shuffleLanes<i, i, i, i>(a);
 }
 
+// Four floats from a 16-byte aligned address: the constraints' lane
+// fields, which arithmetic can then read straight from memory.
+ktLanes loadAligned(const float* values) { return _mm_load_ps(values); }
+
 // Lane i of a on its own.
 template <int i>
 float lane(ktLanes a) {
@@ -248,7 +252,7 @@ struct PairVelocities {
     // J = (d.x, d.y, r1, r2) with r1, r2 its arms' crosses with d:
     // dot(v2 + w2 x arm2 - v1 - w1 x arm1, d) = dot(v2 - v1, d) + w2 r2 - w1 r1.
     float along(const float* J) const {
-        const ktLanes P = (V2 - V1) * loadLanes(J);
+        const ktLanes P = (V2 - V1) * loadAligned(J);
         return (lane<0>(P) + lane<1>(P)) + lane<2>(V2) * J[3] - lane<2>(V1) * J[2];
     }
 
@@ -256,7 +260,7 @@ struct PairVelocities {
     // (v2, w2) += ((im2, iI2) * lambda) * (d, r2). The fourth lanes add zero
     // times the other cross.
     void apply(const float* J, float lambda) {
-        const ktLanes D = loadLanes(J);
+        const ktLanes D = loadAligned(J);
         const ktLanes L = broadcast(lambda);
         V1 -= (M1 * L) * D;
         V2 += (M2 * L) * _mm_shuffle_ps(D, D, _MM_SHUFFLE(2, 3, 1, 0));
@@ -298,7 +302,7 @@ ktLanes pairOf(const float& a, const float& b) { return _mm_unpacklo_ps(_mm_load
 void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     ktConstraintPoint& cpA = c.points[0];
     ktConstraintPoint& cpB = c.points[1];
-    const ktLanes JA = loadLanes(cpA.normalArms), JB = loadLanes(cpB.normalArms);
+    const ktLanes JA = loadAligned(cpA.normalArms), JB = loadAligned(cpB.normalArms);
     const ktLanes P = (p.V2 - p.V1) * JA;
     const ktLanes dvn = broadcast(lane<0>(P) + lane<1>(P));
     // (w1, w1, w2, w2) (rnA1, rnB1, rnA2, rnB2), and vn = (dvn + w2 rn2) - w1 rn1 per point.
@@ -306,10 +310,10 @@ void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     const ktLanes vn = (dvn + _mm_movehl_ps(WR, WR)) - WR;
     // K a = (k11 ax + k12 ay, k12 ax + k22 ay) from (k11, k12, k12, k22) (ax, ax, ay, ay).
     const ktLanes a = pairOf(cpA.normalImpulse, cpB.normalImpulse);
-    const ktLanes KA = loadLanes(c.blockLanes) * _mm_unpacklo_ps(a, a);
+    const ktLanes KA = loadAligned(c.blockLanes) * _mm_unpacklo_ps(a, a);
     const ktLanes b = (vn - pairOf(cpA.bias, cpB.bias)) - (KA + _mm_movehl_ps(KA, KA));
     // -K^-1 b likewise from the inverse's columns.
-    const ktLanes IB = loadLanes(c.inverseLanes) * _mm_unpacklo_ps(b, b);
+    const ktLanes IB = loadAligned(c.inverseLanes) * _mm_unpacklo_ps(b, b);
     ktLanes x = -(IB + _mm_movehl_ps(IB, IB));
     if ((_mm_movemask_ps(_mm_cmpge_ps(x, _mm_setzero_ps())) & 3) != 3 && !solveBlockEdge(c, lane<0>(b), lane<1>(b), x))
         return;
@@ -323,7 +327,7 @@ void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     const ktLanes R = broadcastLane<0>(d) * JA + broadcastLane<1>(d) * JB;
     const ktLanes U1 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(3, 2, 0, 0));
     const ktLanes U2 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(2, 3, 0, 0));
-    const ktLanes N1 = loadLanes(c.normalOne);
+    const ktLanes N1 = loadAligned(c.normalOne);
     p.V1 -= (p.M1 * U1) * N1;
     p.V2 += (p.M2 * U2) * N1;
     cpA.normalImpulse = lane<0>(x);
@@ -345,7 +349,8 @@ void warmStartPoint(PairVelocities& p, ktConstraintPoint& cp, const ktContactCon
                     ktLanes ratio) {
     const ktLanes I = loadTwo(&cp.normalImpulse) * ratio;
     storeTwo(&cp.normalImpulse, I);
-    const ktLanes P = broadcastLane<0>(I) * loadLanes(cp.normalArms) + broadcastLane<1>(I) * loadLanes(cp.tangentArms);
+    const ktLanes P =
+        broadcastLane<0>(I) * loadAligned(cp.normalArms) + broadcastLane<1>(I) * loadAligned(cp.tangentArms);
     // (a1.x P.y, a1.y P.x, a2.x P.y, a2.y P.x) less itself with neighbours swapped:
     // the crosses in lanes 0 and 2.
     const ktLanes X = loadLanes(&arms.arm1.x) * shuffleLanes<1, 0, 1, 0>(P);
@@ -370,20 +375,36 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
     }
     if (constraintCount == 0) return;
     loadVelocities();
-    const ktLanes ratio = broadcast(warmStep.dtRatio);
+    warmStartPass(warmStep.dtRatio);
+    saveVelocities();
+}
+
+void ktContactSolver::warmStartAndSolveVelocities(const ktTimeStep& warmStep, int32_t iterations) {
+    if (!warmStep.warmStarting || constraintCount == 0) {
+        warmStart(warmStep);
+        solveVelocities(iterations);
+        return;
+    }
+    loadVelocities();
+    warmStartPass(warmStep.dtRatio);
+    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
+    saveVelocities();
+}
+
+void ktContactSolver::warmStartPass(float dtRatio) {
+    const ktLanes ratio = broadcast(dtRatio);
     const ktContactConstraintRest* rest = rest_.data();
     ktContactConstraint* const end = constraints.data() + constraintCount;
     for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc, ++rest) {
         ktContactConstraint& c = *cc;
         const ktContactConstraintRest& r = *rest;
-        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadLanes(c.massLanes1),
-                         loadLanes(c.massLanes2)};
+        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadAligned(c.massLanes1),
+                         loadAligned(c.massLanes2)};
         warmStartPoint(p, c.points[0], r.points[0], ratio);
         if (c.pointCount == 2) warmStartPoint(p, c.points[1], r.points[1], ratio);
         store(*c.velocity1, p.V1);
         store(*c.velocity2, p.V2);
     }
-    saveVelocities();
 }
 
 // The relative velocity of a point along a direction d, written with the
@@ -404,8 +425,8 @@ void ktContactSolver::solveVelocityPass() {
     ktContactConstraint* const end = constraints.data() + constraintCount;
     for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
         ktContactConstraint& c = *cc;
-        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadLanes(c.massLanes1),
-                         loadLanes(c.massLanes2)};
+        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadAligned(c.massLanes1),
+                         loadAligned(c.massLanes2)};
         if (c.pointCount == 1) {
             solveNormal(p, c.points[0]);
             solveFriction(p, c.points[0], c.friction);

@@ -49,7 +49,7 @@ struct ktConstraintPoint {
 };
 
 // The velocity solver's view of a contact constraint.
-struct ktContactConstraint {
+struct alignas(64) ktContactConstraint {
     ktConstraintPoint points[2];
     // The bodies' inverse masses and inertias as lanes (inverse mass,
     // inverse mass, inverse inertia, 0), read once per island.
@@ -102,6 +102,10 @@ public:
     // As many passes as solveVelocities would make, with the body
     // velocities copied in and out once.
     void solveVelocities(int32_t iterations);
+    // warmStart, then solveVelocities(iterations), with the body velocities
+    // copied in and out once; only for islands without joints, which would
+    // read and move the warm-started velocities in between.
+    void warmStartAndSolveVelocities(const ktTimeStep& step, int32_t iterations);
     void storeImpulses();
     // True when no point penetrates deeper than 1.5 linearSlop.
     bool solvePositions(float baumgarte);
@@ -125,6 +129,7 @@ private:
     bool holdsVelocityOf(const ktBody* body) const;
     void loadVelocities();
     void saveVelocities();
+    void warmStartPass(float dtRatio);
     void solveVelocityPass();
 
     // What the position correction reads of a constraint, side by side.

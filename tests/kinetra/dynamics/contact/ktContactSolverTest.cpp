@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "kinetra/dynamics/contact/ktContact.hpp"
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 #include "tests/kinetra/dynamics/ktSceneHelpers.hpp"
@@ -109,6 +111,36 @@ TEST(ktContactSolver, WarmStartScalesStoredImpulsesByTheStepRatio) {
     solver.warmStart(solver.step);
     EXPECT_EQ(solver.getConstraints()[0].points[0].normalImpulse, 0.0f);
     EXPECT_EQ(cold.box->linearVelocity, ktVec2());
+}
+
+TEST(ktContactSolver, FusedWarmStartAndPassesMatchTheSeparateCalls) {
+    struct Case {
+        std::initializer_list<float> xs;
+        bool warm;
+    };
+    for (Case c : {Case{{-1.0f, 1.0f}, true}, Case{{0.2f}, true}, Case{{-1.0f, 1.0f}, false}}) {
+        auto run = [&](bool fused) {
+            Scene s;
+            s.setPoints(c.xs);
+            for (ktManifoldPoint& p : s.contact->manifold.points) {
+                p.normalImpulse = 0.3f;
+                p.tangentImpulse = -0.1f;
+            }
+            s.box->linearVelocity = ktVec2(0.7f, -1.5f);
+            s.box->angularVelocity = 0.4f;
+            ktContactSolver solver = s.solver(1.0f / 60.0f, c.warm, 0.75f);
+            if (fused) {
+                solver.warmStartAndSolveVelocities(solver.step, 10);
+            } else {
+                solver.warmStart(solver.step);
+                solver.solveVelocities(10);
+            }
+            const ktConstraintPoint& p = solver.getConstraints()[0].points[0];
+            return std::make_tuple(s.box->linearVelocity.x, s.box->linearVelocity.y, s.box->angularVelocity,
+                                   p.normalImpulse, p.tangentImpulse);
+        };
+        EXPECT_EQ(run(true), run(false)) << c.xs.size() << " points, warm " << c.warm;
+    }
 }
 
 TEST(ktContactSolver, BlockSolveStopsBothPointsWithoutPulling) {
