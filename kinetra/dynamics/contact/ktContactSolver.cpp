@@ -138,7 +138,6 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         assert(holdsVelocityOf(b1) && holdsVelocityOf(b2));
         c.velocity1 = &velocities_[static_cast<size_t>(b1->solverIndex)];
         c.velocity2 = &velocities_[static_cast<size_t>(b2->solverIndex)];
-        c.normal = manifold.normal;
         c.pointCount = manifold.pointCount;
         c.friction = mixFriction(shape1->friction, shape2->friction);
         c.restitution = mixRestitution(shape1->restitution, shape2->restitution);
@@ -149,8 +148,8 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         // Without restitution the bounce bias -0 * vRel is +0 for any finite
         // approach speed (velocities are bounded), the bias it starts from.
         const bool bounces = std::bit_cast<uint32_t>(c.restitution) != 0;
-        const ktVec2 n = c.normal;
-        const ktVec2 t = c.tangent = tangentOf(n);
+        const ktVec2 n = manifold.normal;
+        const ktVec2 t = tangentOf(n);
         storeLanes(c.normalOne, lanesOf(n, 1.0f));
         // Per point, side by side: the arms, their crosses with the normal and
         // the tangent (rn1, rn2, rt1, rt2), and the normal, tangent and
@@ -214,6 +213,7 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
                 const float inv = 1.0f / det;
                 storeLanes(c.blockLanes, ktLanes{k11, k12, k12, k22});
                 storeLanes(c.inverseLanes, ktLanes{inv * k22, -inv * k12, -inv * k12, inv * k11});
+                storeLanes(c.blockBias, ktLanes{A.bias, B.bias, 0.0f, 0.0f});
             } else {
                 // Nearly redundant points: solve the first one alone.
                 c.pointCount = 1;
@@ -311,7 +311,7 @@ void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     // K a = (k11 ax + k12 ay, k12 ax + k22 ay) from (k11, k12, k12, k22) (ax, ax, ay, ay).
     const ktLanes a = pairOf(cpA.normalImpulse, cpB.normalImpulse);
     const ktLanes KA = loadAligned(c.blockLanes) * _mm_unpacklo_ps(a, a);
-    const ktLanes b = (vn - pairOf(cpA.bias, cpB.bias)) - (KA + _mm_movehl_ps(KA, KA));
+    const ktLanes b = (vn - loadAligned(c.blockBias)) - (KA + _mm_movehl_ps(KA, KA));
     // -K^-1 b likewise from the inverse's columns.
     const ktLanes IB = loadAligned(c.inverseLanes) * _mm_unpacklo_ps(b, b);
     ktLanes x = -(IB + _mm_movehl_ps(IB, IB));

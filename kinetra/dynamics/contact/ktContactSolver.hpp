@@ -58,8 +58,8 @@ struct alignas(64) ktContactConstraint {
     // The normal as (x, y, 1, 0): what a two-point block impulse moves a
     // body's velocities along.
     alignas(16) float normalOne[4] = {};
-    ktVec2 normal;
-    ktVec2 tangent; // (normal.y, -normal.x)
+    // The two points' biases as lanes (biasA, biasB, 0, 0), for the block.
+    alignas(16) float blockBias[4] = {};
     // The two-point block matrix as its columns (k11, k12, k12, k22), and
     // its inverse likewise.
     alignas(16) float blockLanes[4] = {};
