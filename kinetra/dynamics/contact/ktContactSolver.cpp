@@ -98,16 +98,17 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         for (int32_t i = 0; i < bodyCount; ++i) bodies[i]->solverIndex = i;
     } else {
         for (int32_t i = 0; i < contactCount; ++i) {
-            if (contacts[i]->getManifoldCount() == 0) continue;
-            addVelocityOf(contacts[i]->getShape1()->body);
-            addVelocityOf(contacts[i]->getShape2()->body);
+            if (contacts[i]->manifoldCount == 0) continue;
+            addVelocityOf(contacts[i]->shape1->body);
+            addVelocityOf(contacts[i]->shape2->body);
         }
     }
     if (velocities_.size() < bodies_.size()) velocities_.resize(bodies_.size());
 
+    // Here and above, a contact's fields rather than its getters: nothing
+    // overrides them.
     int32_t next = 0;
     for (int32_t i = 0; i < contactCount; ++i) {
-        // The contact's fields, not its getters: nothing overrides them.
         ktContact* contact = contacts[i];
         if (contact->manifoldCount == 0) continue;
         ktShape* shape1 = contact->shape1;
