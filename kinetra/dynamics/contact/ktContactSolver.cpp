@@ -532,10 +532,12 @@ bool ktContactSolver::solvePositionPass(float baumgarte) {
         Position& b1 = positions_[static_cast<size_t>(pc->index1)];
         Position& b2 = positions_[static_cast<size_t>(pc->index2)];
         for (int32_t j = 0; j < pc->pointCount; ++j) {
+            const ktMatrix22& R1 = rotationOf(b1);
+            const ktMatrix22& R2 = rotationOf(b2);
             // mul(R, arm) = col1 arm.x + col2 arm.y: (col1, col2) * (arm.x, arm.x, arm.y, arm.y), halves added.
             const ktLanes L = loadLanes(&pc->points[j].localArm1.x);
-            ktLanes arm1 = loadLanes(&rotationOf(b1).col1.x) * lowPairs(L);
-            ktLanes arm2 = loadLanes(&rotationOf(b2).col1.x) * highPairs(L);
+            ktLanes arm1 = loadLanes(&R1.col1.x) * lowPairs(L);
+            ktLanes arm2 = loadLanes(&R2.col1.x) * highPairs(L);
             arm1 += upperHalf(arm1);
             arm2 += upperHalf(arm2);
             const ktLanes c1 = loadTwo(&b1.c.x), c2 = loadTwo(&b2.c.x);
