@@ -255,7 +255,8 @@ struct PairVelocities {
     // dot(v2 + w2 x arm2 - v1 - w1 x arm1, d) = dot(v2 - v1, d) + w2 r2 - w1 r1.
     float along(const float* J) const {
         const ktLanes P = (V2 - V1) * loadAligned(J);
-        return (lane<0>(P) + lane<1>(P)) + lane<2>(V2) * J[3] - lane<2>(V1) * J[2];
+        const float dv = _mm_cvtss_f32(_mm_add_ss(P, shuffleLanes<1, 1, 1, 1>(P)));
+        return dv + lane<2>(V2) * J[3] - lane<2>(V1) * J[2];
     }
 
     // An impulse lambda along the same J: (v1, w1) -= ((im1, iI1) * lambda) * (d, r1),
@@ -269,9 +270,12 @@ struct PairVelocities {
     }
 };
 
-// The normal impulse of a single point.
+// The normal impulse of a single point. The relative velocity is along()'s
+// sum spelt with scalar lane adds, which compiles to fewer register copies
+// on this path (and more on the friction's).
 void solveNormal(PairVelocities& p, ktConstraintPoint& cp) {
-    const float vn = p.along(cp.normalArms);
+    const ktLanes P = (p.V2 - p.V1) * loadAligned(cp.normalArms);
+    const float vn = (lane<0>(P) + lane<1>(P)) + lane<2>(p.V2) * cp.rn2() - lane<2>(p.V1) * cp.rn1();
     const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
     p.apply(cp.normalArms, newImpulse - cp.normalImpulse);
     cp.normalImpulse = newImpulse;
