@@ -303,8 +303,9 @@ bool solveBlockEdge(const ktContactConstraint& c, float bx, float by, ktLanes& x
 // Lanes (a, b, 0, 0).
 ktLanes pairOf(const float& a, const float& b) { return _mm_unpacklo_ps(_mm_load_ss(&a), _mm_load_ss(&b)); }
 
-// The normal impulses of two points as a block, in lanes 0 and 1: the new
-// impulses x solve K x = -(vn - bias) + K a for the old ones a, x = a - K^-1 b.
+// The normal impulses of two points as a block, in lanes 0 and 1: for the
+// old impulses a, b = (vn - bias) - K a and the new ones x = -K^-1 b, so that
+// K x = K a - (vn - bias).
 void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     ktConstraintPoint& cpA = c.points[0];
     ktConstraintPoint& cpB = c.points[1];
@@ -413,9 +414,6 @@ void ktContactSolver::warmStartPass(float dtRatio) {
     }
 }
 
-// The relative velocity of a point along a direction d, written with the
-// point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
-// dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
 void ktContactSolver::solveVelocities() { solveVelocities(1); }
 
 void ktContactSolver::solveVelocities(int32_t iterations) {
