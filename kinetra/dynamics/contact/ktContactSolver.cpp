@@ -254,7 +254,8 @@ struct PairVelocities {
     // dot(v2 + w2 x arm2 - v1 - w1 x arm1, d) = dot(v2 - v1, d) + w2 r2 - w1 r1.
     float along(const float* J) const {
         const ktLanes P = (V2 - V1) * loadAligned(J);
-        return (lane<0>(P) + lane<1>(P)) + lane<2>(V2) * J[3] - lane<2>(V1) * J[2];
+        const float dv = _mm_cvtss_f32(_mm_add_ss(P, shuffleLanes<1, 1, 1, 1>(P)));
+        return dv + lane<2>(V2) * J[3] - lane<2>(V1) * J[2];
     }
 
     // An impulse lambda along the same J: (v1, w1) -= ((im1, iI1) * lambda) * (d, r1),
@@ -268,9 +269,12 @@ struct PairVelocities {
     }
 };
 
-// The normal impulse of a single point.
+// The normal impulse of a single point. The relative velocity is along()'s
+// sum spelt with scalar lane adds, which compiles to fewer register copies
+// on this path (and more on the friction's).
 void solveNormal(PairVelocities& p, ktConstraintPoint& cp) {
-    const float vn = p.along(cp.normalArms);
+    const ktLanes P = (p.V2 - p.V1) * loadAligned(cp.normalArms);
+    const float vn = (lane<0>(P) + lane<1>(P)) + lane<2>(p.V2) * cp.rn2() - lane<2>(p.V1) * cp.rn1();
     const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
     p.apply(cp.normalArms, newImpulse - cp.normalImpulse);
     cp.normalImpulse = newImpulse;
@@ -298,8 +302,9 @@ bool solveBlockEdge(const ktContactConstraint& c, float bx, float by, ktLanes& x
 // Lanes (a, b, 0, 0).
 ktLanes pairOf(const float& a, const float& b) { return _mm_unpacklo_ps(_mm_load_ss(&a), _mm_load_ss(&b)); }
 
-// The normal impulses of two points as a block, in lanes 0 and 1: the new
-// impulses x solve K x = -(vn - bias) + K a for the old ones a, x = a - K^-1 b.
+// The normal impulses of two points as a block, in lanes 0 and 1: for the
+// old impulses a, b = (vn - bias) - K a and the new ones x = -K^-1 b, so that
+// K x = K a - (vn - bias).
 void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     ktConstraintPoint& cpA = c.points[0];
     ktConstraintPoint& cpB = c.points[1];
@@ -408,9 +413,6 @@ void ktContactSolver::warmStartPass(float dtRatio) {
     }
 }
 
-// The relative velocity of a point along a direction d, written with the
-// point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
-// dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
 void ktContactSolver::solveVelocities() { solveVelocities(1); }
 
 void ktContactSolver::solveVelocities(int32_t iterations) {
