@@ -98,16 +98,17 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         for (int32_t i = 0; i < bodyCount; ++i) bodies[i]->solverIndex = i;
     } else {
         for (int32_t i = 0; i < contactCount; ++i) {
-            if (contacts[i]->getManifoldCount() == 0) continue;
-            addVelocityOf(contacts[i]->getShape1()->body);
-            addVelocityOf(contacts[i]->getShape2()->body);
+            if (contacts[i]->manifoldCount == 0) continue;
+            addVelocityOf(contacts[i]->shape1->body);
+            addVelocityOf(contacts[i]->shape2->body);
         }
     }
     if (velocities_.size() < bodies_.size()) velocities_.resize(bodies_.size());
 
+    // Here and above, a contact's fields rather than its getters: nothing
+    // overrides them.
     int32_t next = 0;
     for (int32_t i = 0; i < contactCount; ++i) {
-        // The contact's fields, not its getters: nothing overrides them.
         ktContact* contact = contacts[i];
         if (contact->manifoldCount == 0) continue;
         ktShape* shape1 = contact->shape1;
@@ -123,8 +124,6 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         ktContactConstraintRest& r = rest_[static_cast<size_t>(next)];
         PositionConstraint& pc = positionConstraints_[static_cast<size_t>(next)];
         ktContactConstraint& c = constraints[static_cast<size_t>(next++)];
-        r.body1 = b1;
-        r.body2 = b2;
         r.manifold = &manifold;
         pc.index1 = b1->solverIndex;
         pc.index2 = b2->solverIndex;
@@ -464,8 +463,8 @@ bool ktContactSolver::solvePositions(float baumgarte) {
     float minSeparation = 0.0f;
     for (int32_t i = 0; i < constraintCount; ++i) {
         const PositionConstraint& pc = positionConstraints_[static_cast<size_t>(i)];
-        ktBody* b1 = rest_[static_cast<size_t>(i)].body1;
-        ktBody* b2 = rest_[static_cast<size_t>(i)].body2;
+        ktBody* b1 = bodies_[static_cast<size_t>(pc.index1)];
+        ktBody* b2 = bodies_[static_cast<size_t>(pc.index2)];
         const float im1 = pc.invMass1, iI1 = pc.invI1;
         const float im2 = pc.invMass2, iI2 = pc.invI2;
         const ktVec2 n = pc.normal;
@@ -535,10 +534,12 @@ bool ktContactSolver::solvePositionPass(float baumgarte) {
         Position& b1 = positions_[static_cast<size_t>(pc->index1)];
         Position& b2 = positions_[static_cast<size_t>(pc->index2)];
         for (int32_t j = 0; j < pc->pointCount; ++j) {
+            const ktMatrix22& R1 = rotationOf(b1);
+            const ktMatrix22& R2 = rotationOf(b2);
             // mul(R, arm) = col1 arm.x + col2 arm.y: (col1, col2) * (arm.x, arm.x, arm.y, arm.y), halves added.
             const ktLanes L = loadLanes(&pc->points[j].localArm1.x);
-            ktLanes arm1 = loadLanes(&rotationOf(b1).col1.x) * lowPairs(L);
-            ktLanes arm2 = loadLanes(&rotationOf(b2).col1.x) * highPairs(L);
+            ktLanes arm1 = loadLanes(&R1.col1.x) * lowPairs(L);
+            ktLanes arm2 = loadLanes(&R2.col1.x) * highPairs(L);
             arm1 += upperHalf(arm1);
             arm2 += upperHalf(arm2);
             const ktLanes c1 = loadTwo(&b1.c.x), c2 = loadTwo(&b2.c.x);

@@ -80,8 +80,6 @@ struct ktContactConstraintRest {
     };
     Point points[2];
     ktManifold* manifold = nullptr;
-    ktBody* body1 = nullptr;
-    ktBody* body2 = nullptr;
 };
 
 class ktContactSolver {
