@@ -1,7 +1,11 @@
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 
+#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/common/ktLanes.hpp"
@@ -20,9 +24,32 @@ ktVec2 tangentOf(ktVec2 n) { return ktVec2(n.y, -n.x); }
 
 // A body's velocities as (x, y, w, 0), a direction (x, y) with an arm cross
 // in the third lane.
-ktLanes lanesOf(const ktBodyVelocity& velocity) { return loadLanes(&velocity.v.x); }
-void store(ktBodyVelocity& velocity, ktLanes lanes) { storeLanes(&velocity, lanes); }
+ktLanes lanesOf(const ktBodyVelocity& velocity) { return _mm_load_ps(&velocity.v.x); }
+void store(ktBodyVelocity& velocity, ktLanes lanes) { _mm_store_ps(&velocity.v.x, lanes); }
 ktLanes lanesOf(ktVec2 direction, float third) { return ktLanes{direction.x, direction.y, third, 0.0f}; }
+
+// The lanes (a[i0], a[i1], a[i2], a[i3]), by one non-destructive shuffle.
+template <int i0, int i1, int i2, int i3>
+ktLanes shuffleLanes(ktLanes a) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), _MM_SHUFFLE(i3, i2, i1, i0)));
+}
+
+// (a, b, c, d) to (a, a, b, b), (c, c, d, d) and (c, d, c, d).
+ktLanes lowPairs(ktLanes l) { return shuffleLanes<0, 0, 1, 1>(l); }
+ktLanes highPairs(ktLanes l) { return shuffleLanes<2, 2, 3, 3>(l); }
+ktLanes upperHalf(ktLanes l) { return shuffleLanes<2, 3, 2, 3>(l); }
+
+// The set-up stores a point's two arms, and takes both local points, in one go.
+static_assert(sizeof(ktContactConstraintRest::Point) == 4 * sizeof(float));
+static_assert(offsetof(ktConstraintPoint, tangentMass) == offsetof(ktConstraintPoint, normalMass) + sizeof(float));
+static_assert(offsetof(ktManifoldPoint, localPoint2) == offsetof(ktManifoldPoint, localPoint1) + sizeof(ktVec2));
+
+// Two floats in lanes 0 and 1, zeros above.
+ktLanes loadTwo(const float* values) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)));
+}
+
+void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
 
 } // namespace
 
@@ -58,12 +85,12 @@ void ktContactSolver::saveVelocities() {
 void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount,
                             ktBody* const* bodies, int32_t bodyCount) {
     step = timeStep;
-    constraintCount = 0;
-    for (int32_t i = 0; i < contactCount; ++i) constraintCount += contacts[i]->getManifoldCount();
-    // Every field a constraint's solve reads is written below; no clearing first.
-    if (constraints.size() < static_cast<size_t>(constraintCount)) {
-        constraints.resize(static_cast<size_t>(constraintCount));
-        rest_.resize(static_cast<size_t>(constraintCount));
+    // A contact makes at most one constraint, from its one manifold. Every
+    // field a constraint's solve reads is written below; no clearing first.
+    if (constraints.size() < static_cast<size_t>(contactCount)) {
+        constraints.resize(static_cast<size_t>(contactCount));
+        rest_.resize(static_cast<size_t>(contactCount));
+        positionConstraints_.resize(static_cast<size_t>(contactCount));
     }
     bodies_.clear();
     if (bodies) {
@@ -71,23 +98,23 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         for (int32_t i = 0; i < bodyCount; ++i) bodies[i]->solverIndex = i;
     } else {
         for (int32_t i = 0; i < contactCount; ++i) {
-            if (contacts[i]->getManifoldCount() == 0) continue;
-            addVelocityOf(contacts[i]->getShape1()->body);
-            addVelocityOf(contacts[i]->getShape2()->body);
+            if (contacts[i]->manifoldCount == 0) continue;
+            addVelocityOf(contacts[i]->shape1->body);
+            addVelocityOf(contacts[i]->shape2->body);
         }
     }
     if (velocities_.size() < bodies_.size()) velocities_.resize(bodies_.size());
 
+    // Here and above, a contact's fields rather than its getters: nothing
+    // overrides them.
     int32_t next = 0;
     for (int32_t i = 0; i < contactCount; ++i) {
         ktContact* contact = contacts[i];
-        if (contact->getManifoldCount() == 0) continue;
-        ktShape* shape1 = contact->getShape1();
-        ktShape* shape2 = contact->getShape2();
+        if (contact->manifoldCount == 0) continue;
+        ktShape* shape1 = contact->shape1;
+        ktShape* shape2 = contact->shape2;
         ktBody* b1 = shape1->body;
         ktBody* b2 = shape2->body;
-        const ktVec2 v1 = b1->linearVelocity, v2 = b2->linearVelocity;
-        const float w1 = b1->angularVelocity, w2 = b2->angularVelocity;
         const float im1 = b1->invMass, iI1 = b1->invI, m1 = b1->mass;
         const float im2 = b2->invMass, iI2 = b2->invI, m2 = b2->mass;
         const ktMatrix22& R1 = b1->transform.R;
@@ -95,71 +122,83 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
 
         ktManifold& manifold = contact->manifold;
         ktContactConstraintRest& r = rest_[static_cast<size_t>(next)];
+        PositionConstraint& pc = positionConstraints_[static_cast<size_t>(next)];
         ktContactConstraint& c = constraints[static_cast<size_t>(next++)];
-        r.body1 = b1;
-        r.body2 = b2;
-        r.index1 = b1->solverIndex;
-        r.index2 = b2->solverIndex;
-        r.static1 = b1->isStatic;
-        r.static2 = b2->isStatic;
         r.manifold = &manifold;
+        pc.index1 = b1->solverIndex;
+        pc.index2 = b2->solverIndex;
+        pc.static1 = b1->isStatic;
+        pc.static2 = b2->isStatic;
+        pc.normal = manifold.normal;
         // 1 for a dynamic body, 0 for a static one.
-        r.positionInvMass1 = m1 * im1;
-        r.positionInvI1 = m1 * iI1;
-        r.positionInvMass2 = m2 * im2;
-        r.positionInvI2 = m2 * iI2;
+        pc.invMass1 = m1 * im1;
+        pc.invI1 = m1 * iI1;
+        pc.invMass2 = m2 * im2;
+        pc.invI2 = m2 * iI2;
         // An island holds both bodies of each of its contacts.
         assert(holdsVelocityOf(b1) && holdsVelocityOf(b2));
         c.velocity1 = &velocities_[static_cast<size_t>(b1->solverIndex)];
         c.velocity2 = &velocities_[static_cast<size_t>(b2->solverIndex)];
-        c.normal = manifold.normal;
         c.pointCount = manifold.pointCount;
         c.friction = mixFriction(shape1->friction, shape2->friction);
         c.restitution = mixRestitution(shape1->restitution, shape2->restitution);
-        c.invMass1 = im1;
-        c.invI1 = iI1;
-        c.invMass2 = im2;
-        c.invI2 = iI2;
         const float lanes1[4] = {im1, im1, iI1, 0.0f}, lanes2[4] = {im2, im2, iI2, 0.0f};
         std::memcpy(c.massLanes1, lanes1, sizeof lanes1);
         std::memcpy(c.massLanes2, lanes2, sizeof lanes2);
 
-        const ktVec2 n = c.normal;
-        const ktVec2 t = c.tangent = tangentOf(n);
-        storeLanes(c.normalLanes, lanesOf(n, 0.0f));
-        storeLanes(c.tangentLanes, lanesOf(t, 0.0f));
+        // Without restitution the bounce bias -0 * vRel is +0 for any finite
+        // approach speed (velocities are bounded), the bias it starts from.
+        const bool bounces = std::bit_cast<uint32_t>(c.restitution) != 0;
+        const ktVec2 n = manifold.normal;
+        const ktVec2 t = tangentOf(n);
         storeLanes(c.normalOne, lanesOf(n, 1.0f));
+        // Per point, side by side: the arms, their crosses with the normal and
+        // the tangent (rn1, rn2, rt1, rt2), and the normal, tangent and
+        // position masses as 1 / (im1 + im2 + iI1 r1 r1 + iI2 r2 r2) with
+        // the position correction's scaled masses in the third lane.
+        const ktLanes centers = {b1->sweep.localCenter.x, b1->sweep.localCenter.y, b2->sweep.localCenter.x,
+                                 b2->sweep.localCenter.y};
+        const ktLanes rotation1 = loadLanes(&R1.col1.x), rotation2 = loadLanes(&R2.col1.x);
+        const ktLanes ntY = {n.y, n.y, t.y, t.y}, ntX = {n.x, n.x, t.x, t.x};
+        const ktLanes N = {n.x, n.y, 0.0f, 0.0f}, T = {t.x, t.y, 0.0f, 0.0f};
+        const ktLanes massSum = {im1 + im2, im1 + im2, pc.invMass1 + pc.invMass2, 1.0f};
+        const ktLanes inertia1 = {iI1, iI1, pc.invI1, 0.0f}, inertia2 = {iI2, iI2, pc.invI2, 0.0f};
+        float normalDenominator[2] = {};
         for (int32_t j = 0; j < c.pointCount; ++j) {
             const ktManifoldPoint& mp = manifold.points[j];
             ktConstraintPoint& cp = c.points[j];
-            ktContactConstraintRest::Point& rp = r.points[j];
+            PositionConstraint::Point& pp = pc.points[j];
             cp.normalImpulse = mp.normalImpulse;
             cp.tangentImpulse = mp.tangentImpulse;
-            rp.separation = mp.separation;
-            rp.localArm1 = mp.localPoint1 - b1->sweep.localCenter;
-            rp.localArm2 = mp.localPoint2 - b2->sweep.localCenter;
-            const ktVec2 arm1 = rp.arm1 = mul(R1, rp.localArm1);
-            const ktVec2 arm2 = rp.arm2 = mul(R2, rp.localArm2);
+            pp.separation = mp.separation;
+            // localArm = localPoint - localCenter; arm = mul(R, localArm)
+            const ktLanes L = loadLanes(&mp.localPoint1.x) - centers;
+            storeLanes(&pp.localArm1, L);
+            ktLanes arm1 = rotation1 * lowPairs(L), arm2 = rotation2 * highPairs(L);
+            arm1 += upperHalf(arm1);
+            arm2 += upperHalf(arm2);
+            const ktLanes arms = __builtin_shufflevector(arm1, arm2, 0, 1, 4, 5);
+            storeLanes(&r.points[j], arms);
 
-            const float rn1 = cross(arm1, n), rn2 = cross(arm2, n);
-            cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
-            rp.positionMass = 1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
-            const float rt1 = cross(arm1, t), rt2 = cross(arm2, t);
-            cp.rn1 = rn1;
-            cp.rn2 = rn2;
-            cp.rt1 = rt1;
-            cp.rt2 = rt2;
-            cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
-            storeLanes(cp.normalArm1, lanesOf(n, rn1));
-            storeLanes(cp.normalArm2, lanesOf(n, rn2));
-            storeLanes(cp.tangentArm1, lanesOf(t, rt1));
-            storeLanes(cp.tangentArm2, lanesOf(t, rt2));
+            // cross(arm, d) = arm.x d.y - arm.y d.x: (rn1, rn2, rt1, rt2)
+            const ktLanes crosses = shuffleLanes<0, 2, 0, 2>(arms) * ntY - shuffleLanes<1, 3, 1, 3>(arms) * ntX;
+            const ktLanes r1 = shuffleLanes<0, 2, 0, 0>(crosses);
+            const ktLanes r2 = shuffleLanes<1, 3, 1, 1>(crosses);
+            const ktLanes denominators = massSum + inertia1 * r1 * r1 + inertia2 * r2 * r2;
+            const ktLanes masses = broadcast(1.0f) / denominators;
+            normalDenominator[j] = denominators[0];
+            std::memcpy(&cp.normalMass, &masses, 2 * sizeof(float)); // and tangentMass
+            pp.mass = masses[2];
+            storeLanes(cp.normalArms, __builtin_shufflevector(N, crosses, 0, 1, 4, 5));
+            storeLanes(cp.tangentArms, __builtin_shufflevector(T, crosses, 0, 1, 6, 7));
 
             cp.bias = 0.0f;
-            if (rp.separation > 0.0f) {
-                cp.bias = -step.inverseDt * rp.separation;
-            } else {
-                const float vRel = dot(n, v2 + cross(w2, arm2) - v1 - cross(w1, arm1));
+            if (pp.separation > 0.0f) {
+                cp.bias = -step.inverseDt * pp.separation;
+            } else if (bounces) {
+                const ktVec2 a1(arms[0], arms[1]), a2(arms[2], arms[3]);
+                const float vRel = dot(n, b2->linearVelocity + cross(b2->angularVelocity, a2) - b1->linearVelocity -
+                                              cross(b1->angularVelocity, a1));
                 if (vRel < -bounceThreshold) cp.bias = -c.restitution * vRel;
             }
         }
@@ -167,23 +206,167 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         if (c.pointCount == 2) {
             const ktConstraintPoint& A = c.points[0];
             const ktConstraintPoint& B = c.points[1];
-            const float k11 = im1 + im2 + iI1 * A.rn1 * A.rn1 + iI2 * A.rn2 * A.rn2;
-            const float k22 = im1 + im2 + iI1 * B.rn1 * B.rn1 + iI2 * B.rn2 * B.rn2;
-            const float k12 = im1 + im2 + iI1 * A.rn1 * B.rn1 + iI2 * A.rn2 * B.rn2;
+            const float k11 = normalDenominator[0];
+            const float k22 = normalDenominator[1];
+            const float k12 = im1 + im2 + iI1 * A.rn1() * B.rn1() + iI2 * A.rn2() * B.rn2();
             const float det = k11 * k22 - k12 * k12;
             if (k11 * k11 < maxBlockCondition * det) {
-                c.k11 = k11;
-                c.k12 = k12;
-                c.k22 = k22;
                 const float inv = 1.0f / det;
-                c.blockInverse = ktMatrix22(ktVec2(inv * k22, -inv * k12), ktVec2(-inv * k12, inv * k11));
+                storeLanes(c.blockLanes, ktLanes{k11, k12, k12, k22});
+                storeLanes(c.inverseLanes, ktLanes{inv * k22, -inv * k12, -inv * k12, inv * k11});
+                storeLanes(c.blockBias, ktLanes{A.bias, B.bias, 0.0f, 0.0f});
             } else {
                 // Nearly redundant points: solve the first one alone.
                 c.pointCount = 1;
             }
         }
+        pc.pointCount = c.pointCount;
     }
+    constraintCount = next;
 }
+
+namespace {
+
+template <int i>
+ktLanes broadcastLane(ktLanes a) {
+    return shuffleLanes<i, i, i, i>(a);
+}
+
+// Four floats from a 16-byte aligned address: the constraints' lane
+// fields, which arithmetic can then read straight from memory.
+ktLanes loadAligned(const float* values) { return _mm_load_ps(values); }
+
+// Lane i of a on its own.
+template <int i>
+float lane(ktLanes a) {
+    if constexpr (i == 0) return _mm_cvtss_f32(a);
+    return _mm_cvtss_f32(shuffleLanes<i, i, i, i>(a));
+}
+
+// The velocities of a constraint's two bodies while the pass works on them,
+// with the bodies' mass lanes.
+struct PairVelocities {
+    ktLanes V1, V2;
+    ktLanes M1, M2;
+
+    // The relative velocity of a point along a direction d, for the point's
+    // J = (d.x, d.y, r1, r2) with r1, r2 its arms' crosses with d:
+    // dot(v2 + w2 x arm2 - v1 - w1 x arm1, d) = dot(v2 - v1, d) + w2 r2 - w1 r1.
+    float along(const float* J) const {
+        const ktLanes P = (V2 - V1) * loadAligned(J);
+        const float dv = _mm_cvtss_f32(_mm_add_ss(P, shuffleLanes<1, 1, 1, 1>(P)));
+        return dv + lane<2>(V2) * J[3] - lane<2>(V1) * J[2];
+    }
+
+    // An impulse lambda along the same J: (v1, w1) -= ((im1, iI1) * lambda) * (d, r1),
+    // (v2, w2) += ((im2, iI2) * lambda) * (d, r2). The fourth lanes add zero
+    // times the other cross.
+    void apply(const float* J, float lambda) {
+        const ktLanes D = loadAligned(J);
+        const ktLanes L = broadcast(lambda);
+        V1 -= (M1 * L) * D;
+        V2 += (M2 * L) * _mm_shuffle_ps(D, D, _MM_SHUFFLE(2, 3, 1, 0));
+    }
+};
+
+// The normal impulse of a single point. The relative velocity is along()'s
+// sum spelt with scalar lane adds, which compiles to fewer register copies
+// on this path (and more on the friction's).
+void solveNormal(PairVelocities& p, ktConstraintPoint& cp) {
+    const ktLanes P = (p.V2 - p.V1) * loadAligned(cp.normalArms);
+    const float vn = (lane<0>(P) + lane<1>(P)) + lane<2>(p.V2) * cp.rn2() - lane<2>(p.V1) * cp.rn1();
+    const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
+    p.apply(cp.normalArms, newImpulse - cp.normalImpulse);
+    cp.normalImpulse = newImpulse;
+}
+
+// The normal impulses of two points as a block when the first of the four
+// complementarity cases, both points pushing, fails: the other three from
+// b = (vnA - biasA, vnB - biasB) - K a, in order. False when none holds.
+bool solveBlockEdge(const ktContactConstraint& c, float bx, float by, ktLanes& x) {
+    const float k12 = c.blockLanes[1];
+    float xx = -c.points[0].normalMass * bx;
+    float xy = 0.0f;
+    if (!(xx >= 0.0f && k12 * xx + by >= 0.0f)) {
+        xx = 0.0f;
+        xy = -c.points[1].normalMass * by;
+        if (!(xy >= 0.0f && k12 * xy + bx >= 0.0f)) {
+            xy = 0.0f;
+            if (!(bx >= 0.0f && by >= 0.0f)) return false;
+        }
+    }
+    x = _mm_unpacklo_ps(_mm_set_ss(xx), _mm_set_ss(xy));
+    return true;
+}
+
+// Lanes (a, b, 0, 0).
+ktLanes pairOf(const float& a, const float& b) { return _mm_unpacklo_ps(_mm_load_ss(&a), _mm_load_ss(&b)); }
+
+// The normal impulses of two points as a block, in lanes 0 and 1: for the
+// old impulses a, b = (vn - bias) - K a and the new ones x = -K^-1 b, so that
+// K x = K a - (vn - bias).
+void solveBlock(PairVelocities& p, ktContactConstraint& c) {
+    ktConstraintPoint& cpA = c.points[0];
+    ktConstraintPoint& cpB = c.points[1];
+    const ktLanes JA = loadAligned(cpA.normalArms), JB = loadAligned(cpB.normalArms);
+    const ktLanes P = (p.V2 - p.V1) * JA;
+    const ktLanes dvn = broadcast(lane<0>(P) + lane<1>(P));
+    // (w1, w1, w2, w2) (rnA1, rnB1, rnA2, rnB2), and vn = (dvn + w2 rn2) - w1 rn1 per point.
+    const ktLanes WR = _mm_shuffle_ps(p.V1, p.V2, _MM_SHUFFLE(2, 2, 2, 2)) * _mm_unpackhi_ps(JA, JB);
+    const ktLanes vn = (dvn + _mm_movehl_ps(WR, WR)) - WR;
+    // K a = (k11 ax + k12 ay, k12 ax + k22 ay) from (k11, k12, k12, k22) (ax, ax, ay, ay).
+    const ktLanes a = pairOf(cpA.normalImpulse, cpB.normalImpulse);
+    const ktLanes KA = loadAligned(c.blockLanes) * _mm_unpacklo_ps(a, a);
+    const ktLanes b = (vn - loadAligned(c.blockBias)) - (KA + _mm_movehl_ps(KA, KA));
+    // -K^-1 b likewise from the inverse's columns.
+    const ktLanes IB = loadAligned(c.inverseLanes) * _mm_unpacklo_ps(b, b);
+    ktLanes x = -(IB + _mm_movehl_ps(IB, IB));
+    if ((_mm_movemask_ps(_mm_cmpge_ps(x, _mm_setzero_ps())) & 3) != 3 && !solveBlockEdge(c, lane<0>(b), lane<1>(b), x))
+        return;
+
+    // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA1 + dy rnB1), the third lane
+    // of normalOne multiplying by 1. Lanes 2 and 3 of
+    // dx (nA, rnA1, rnA2) + dy (nB, rnB1, rnB2) are those sums of both
+    // bodies; lanes 0 and 1 take dx + dy.
+    const ktLanes d = x - a;
+    const ktLanes S = _mm_add_ss(d, shuffleLanes<1, 1, 1, 1>(d));
+    const ktLanes R = broadcastLane<0>(d) * JA + broadcastLane<1>(d) * JB;
+    const ktLanes U1 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(3, 2, 0, 0));
+    const ktLanes U2 = _mm_shuffle_ps(S, R, _MM_SHUFFLE(2, 3, 0, 0));
+    const ktLanes N1 = loadAligned(c.normalOne);
+    p.V1 -= (p.M1 * U1) * N1;
+    p.V2 += (p.M2 * U2) * N1;
+    cpA.normalImpulse = lane<0>(x);
+    cpB.normalImpulse = lane<1>(x);
+}
+
+// The friction impulse of a point, within friction times its normal impulse.
+void solveFriction(PairVelocities& p, ktConstraintPoint& cp, float friction) {
+    const float vt = p.along(cp.tangentArms);
+    const float limit = friction * cp.normalImpulse;
+    const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
+    p.apply(cp.tangentArms, newImpulse - cp.tangentImpulse);
+    cp.tangentImpulse = newImpulse;
+}
+
+// A point's stored impulses scaled by the step ratio, P = pn n + pt t, and
+// (v1, w1) -= (im1, iI1) (P, cross(arm1, P)), (v2, w2) += (im2, iI2) (P, cross(arm2, P)).
+void warmStartPoint(PairVelocities& p, ktConstraintPoint& cp, const ktContactConstraintRest::Point& arms,
+                    ktLanes ratio) {
+    const ktLanes I = loadTwo(&cp.normalImpulse) * ratio;
+    storeTwo(&cp.normalImpulse, I);
+    const ktLanes P =
+        broadcastLane<0>(I) * loadAligned(cp.normalArms) + broadcastLane<1>(I) * loadAligned(cp.tangentArms);
+    // (a1.x P.y, a1.y P.x, a2.x P.y, a2.y P.x) less itself with neighbours swapped:
+    // the crosses in lanes 0 and 2.
+    const ktLanes X = loadLanes(&arms.arm1.x) * shuffleLanes<1, 0, 1, 0>(P);
+    const ktLanes C = X - shuffleLanes<1, 0, 3, 2>(X);
+    const ktLanes Q = _mm_shuffle_ps(P, C, _MM_SHUFFLE(2, 0, 1, 0));
+    p.V1 -= p.M1 * Q;
+    p.V2 += p.M2 * shuffleLanes<0, 1, 3, 2>(Q);
+}
+
+} // namespace
 
 void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
     if (!warmStep.warmStarting) {
@@ -198,29 +381,38 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
     }
     if (constraintCount == 0) return;
     loadVelocities();
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
-        ktBodyVelocity& b1 = *c.velocity1;
-        ktBodyVelocity& b2 = *c.velocity2;
-        const ktVec2 n = c.normal, t = c.tangent;
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            ktConstraintPoint& cp = c.points[j];
-            cp.normalImpulse *= warmStep.dtRatio;
-            cp.tangentImpulse *= warmStep.dtRatio;
-            const ktVec2 P = cp.normalImpulse * n + cp.tangentImpulse * t;
-            b1.w -= c.invI1 * cross(r.points[j].arm1, P);
-            b1.v -= c.invMass1 * P;
-            b2.w += c.invI2 * cross(r.points[j].arm2, P);
-            b2.v += c.invMass2 * P;
-        }
-    }
+    warmStartPass(warmStep.dtRatio);
     saveVelocities();
 }
 
-// The relative velocity of a point along a direction d, written with the
-// point's arm crosses: dot(v2 + w2 x r2 - v1 - w1 x r1, d) =
-// dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d).
+void ktContactSolver::warmStartAndSolveVelocities(const ktTimeStep& warmStep, int32_t iterations) {
+    if (!warmStep.warmStarting || constraintCount == 0) {
+        warmStart(warmStep);
+        solveVelocities(iterations);
+        return;
+    }
+    loadVelocities();
+    warmStartPass(warmStep.dtRatio);
+    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
+    saveVelocities();
+}
+
+void ktContactSolver::warmStartPass(float dtRatio) {
+    const ktLanes ratio = broadcast(dtRatio);
+    const ktContactConstraintRest* rest = rest_.data();
+    ktContactConstraint* const end = constraints.data() + constraintCount;
+    for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc, ++rest) {
+        ktContactConstraint& c = *cc;
+        const ktContactConstraintRest& r = *rest;
+        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadAligned(c.massLanes1),
+                         loadAligned(c.massLanes2)};
+        warmStartPoint(p, c.points[0], r.points[0], ratio);
+        if (c.pointCount == 2) warmStartPoint(p, c.points[1], r.points[1], ratio);
+        store(*c.velocity1, p.V1);
+        store(*c.velocity2, p.V2);
+    }
+}
+
 void ktContactSolver::solveVelocities() { solveVelocities(1); }
 
 void ktContactSolver::solveVelocities(int32_t iterations) {
@@ -230,125 +422,54 @@ void ktContactSolver::solveVelocities(int32_t iterations) {
     saveVelocities();
 }
 
-// Every formula below is the scalar one, evaluated lane by lane: for an
-// impulse lambda along a direction d with arm crosses r1 and r2,
-//   (v1, w1) -= ((im1, iI1) * lambda) * (d, r1), (v2, w2) += ((im2, iI2) * lambda) * (d, r2).
+// One Gauss-Seidel pass: per constraint the normal impulses, then friction
+// point by point, each seeing the velocities as updated so far.
 void ktContactSolver::solveVelocityPass() {
     ktContactConstraint* const end = constraints.data() + constraintCount;
     for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
         ktContactConstraint& c = *cc;
-        ktLanes V1 = lanesOf(*c.velocity1), V2 = lanesOf(*c.velocity2);
-        const ktLanes M1 = loadLanes(c.massLanes1), M2 = loadLanes(c.massLanes2);
-        const ktLanes N = loadLanes(c.normalLanes);
-
-        // dot(v2 - v1, d) + w2 r2 - w1 r1, with D = (d.x, d.y, 0, 0)
-        auto velocityAlong = [&](ktLanes D, float r1, float r2) {
-            const ktLanes P = (V2 - V1) * D;
-            return (P[0] + P[1]) + V2[2] * r2 - V1[2] * r1;
-        };
-        // J1 = (d.x, d.y, r1, 0), J2 = (d.x, d.y, r2, 0)
-        auto applyAlong = [&](ktLanes J1, ktLanes J2, float lambda) {
-            const ktLanes L = broadcast(lambda);
-            V1 -= (M1 * L) * J1;
-            V2 += (M2 * L) * J2;
-        };
-
+        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadAligned(c.massLanes1),
+                         loadAligned(c.massLanes2)};
         if (c.pointCount == 1) {
-            ktConstraintPoint& cp = c.points[0];
-            const float vn = velocityAlong(N, cp.rn1, cp.rn2);
-            const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
-            applyAlong(loadLanes(cp.normalArm1), loadLanes(cp.normalArm2), newImpulse - cp.normalImpulse);
-            cp.normalImpulse = newImpulse;
+            solveNormal(p, c.points[0]);
+            solveFriction(p, c.points[0], c.friction);
         } else {
-            ktConstraintPoint& cpA = c.points[0];
-            ktConstraintPoint& cpB = c.points[1];
-            const float ax = cpA.normalImpulse, ay = cpB.normalImpulse;
-            const ktLanes P = (V2 - V1) * N;
-            const float dvn = P[0] + P[1];
-            const float w1 = V1[2], w2 = V2[2];
-            const float vnA = dvn + w2 * cpA.rn2 - w1 * cpA.rn1;
-            const float vnB = dvn + w2 * cpB.rn2 - w1 * cpB.rn1;
-            const float k12 = c.k12;
-            const float bx = vnA - cpA.bias - (c.k11 * ax + k12 * ay);
-            const float by = vnB - cpB.bias - (k12 * ax + c.k22 * ay);
-
-            // The first of the four complementarity cases that holds.
-            float xx, xy;
-            bool solved;
-            const ktMatrix22& Ki = c.blockInverse;
-            xx = -(Ki.col1.x * bx + Ki.col2.x * by);
-            xy = -(Ki.col1.y * bx + Ki.col2.y * by);
-            if (xx >= 0.0f && xy >= 0.0f) {
-                solved = true;
-            } else {
-                xx = -cpA.normalMass * bx;
-                xy = 0.0f;
-                if (xx >= 0.0f && k12 * xx + by >= 0.0f) {
-                    solved = true;
-                } else {
-                    xx = 0.0f;
-                    xy = -cpB.normalMass * by;
-                    if (xy >= 0.0f && k12 * xy + bx >= 0.0f) {
-                        solved = true;
-                    } else {
-                        xy = 0.0f;
-                        solved = bx >= 0.0f && by >= 0.0f;
-                    }
-                }
-            }
-            if (solved) {
-                // v -= (im1 (dx + dy)) n; w -= iI1 (dx rnA + dy rnB): the
-                // third lane multiplies by 1.
-                const float dx = xx - ax, dy = xy - ay;
-                const float sum = dx + dy;
-                const ktLanes N1 = loadLanes(c.normalOne);
-                V1 -= (M1 * lanesOf(ktVec2(sum, sum), dx * cpA.rn1 + dy * cpB.rn1)) * N1;
-                V2 += (M2 * lanesOf(ktVec2(sum, sum), dx * cpA.rn2 + dy * cpB.rn2)) * N1;
-                cpA.normalImpulse = xx;
-                cpB.normalImpulse = xy;
-            }
+            solveBlock(p, c);
+            solveFriction(p, c.points[0], c.friction);
+            solveFriction(p, c.points[1], c.friction);
         }
-
-        // Friction, point by point, each seeing the velocities as updated so far.
-        const ktLanes T = loadLanes(c.tangentLanes);
-        auto friction = [&](ktConstraintPoint& cp) {
-            const float vt = velocityAlong(T, cp.rt1, cp.rt2);
-            const float limit = c.friction * cp.normalImpulse;
-            const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
-            applyAlong(loadLanes(cp.tangentArm1), loadLanes(cp.tangentArm2), newImpulse - cp.tangentImpulse);
-            cp.tangentImpulse = newImpulse;
-        };
-        friction(c.points[0]);
-        if (c.pointCount == 2) friction(c.points[1]);
-
-        store(*c.velocity1, V1);
-        store(*c.velocity2, V2);
+        store(*c.velocity1, p.V1);
+        store(*c.velocity2, p.V2);
     }
 }
 
+// The normal and the tangent impulse sit side by side in both records:
+// one 8-byte copy per point.
 void ktContactSolver::storeImpulses() {
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        const ktContactConstraint& c = constraints[static_cast<size_t>(i)];
-        ktManifold* manifold = rest_[static_cast<size_t>(i)].manifold;
-        for (int32_t j = 0; j < c.pointCount; ++j) {
-            manifold->points[j].normalImpulse = c.points[j].normalImpulse;
-            manifold->points[j].tangentImpulse = c.points[j].tangentImpulse;
-        }
+    static_assert(offsetof(ktManifoldPoint, tangentImpulse) == offsetof(ktManifoldPoint, normalImpulse) + 4);
+    static_assert(offsetof(ktConstraintPoint, tangentImpulse) == offsetof(ktConstraintPoint, normalImpulse) + 4);
+    const ktContactConstraintRest* rest = rest_.data();
+    const ktContactConstraint* const end = constraints.data() + constraintCount;
+    for (const ktContactConstraint* cc = constraints.data(); cc != end; ++cc, ++rest) {
+        const ktContactConstraint& c = *cc;
+        ktManifoldPoint* points = rest->manifold->points;
+        // A constraint has one or two points, as its manifold.
+        std::memcpy(&points[0].normalImpulse, &c.points[0].normalImpulse, 2 * sizeof(float));
+        if (c.pointCount == 2) std::memcpy(&points[1].normalImpulse, &c.points[1].normalImpulse, 2 * sizeof(float));
     }
 }
 
 bool ktContactSolver::solvePositions(float baumgarte) {
     float minSeparation = 0.0f;
     for (int32_t i = 0; i < constraintCount; ++i) {
-        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
-        ktBody* b1 = r.body1;
-        ktBody* b2 = r.body2;
-        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
-        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
-        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
-        for (int32_t j = 0; j < pointCount; ++j) {
-            const ktContactConstraintRest::Point& cp = r.points[j];
+        const PositionConstraint& pc = positionConstraints_[static_cast<size_t>(i)];
+        ktBody* b1 = bodies_[static_cast<size_t>(pc.index1)];
+        ktBody* b2 = bodies_[static_cast<size_t>(pc.index2)];
+        const float im1 = pc.invMass1, iI1 = pc.invI1;
+        const float im2 = pc.invMass2, iI2 = pc.invI2;
+        const ktVec2 n = pc.normal;
+        for (int32_t j = 0; j < pc.pointCount; ++j) {
+            const PositionConstraint::Point& cp = pc.points[j];
             const ktVec2 arm1 = mul(b1->transform.R, cp.localArm1);
             const ktVec2 arm2 = mul(b2->transform.R, cp.localArm2);
             const ktVec2 p1 = b1->sweep.c + arm1;
@@ -358,7 +479,7 @@ bool ktContactSolver::solvePositions(float baumgarte) {
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
             // Within the slop nothing moves.
             if (corr == 0.0f) continue;
-            const float impulse = -cp.positionMass * corr;
+            const float impulse = -cp.mass * corr;
             const ktVec2 P = impulse * n;
 
             // A static body (zero scaled inverse masses) does not move.
@@ -383,55 +504,66 @@ bool ktContactSolver::solvePositions(float baumgarte, int32_t iterations) {
     if (positions_.size() < bodies_.size()) positions_.resize(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) {
         const ktBody* b = bodies_[i];
-        positions_[i] = Position{b->sweep.c, b->sweep.a, b->transform.R};
+        positions_[i] = Position{b->transform.R, b->sweep.c, b->sweep.a, b->sweep.a};
     }
     bool okay = false;
     for (int32_t it = 0; it < iterations && !okay; ++it) okay = solvePositionPass(baumgarte);
     for (size_t i = 0; i < bodies_.size(); ++i) {
         ktBody* b = bodies_[i];
         if (b->isStatic) continue;
-        const Position& p = positions_[i];
-        b->setPose(p.c, p.a, p.R);
+        Position& p = positions_[i];
+        b->setPose(p.c, p.a, rotationOf(p));
     }
     return okay;
 }
 
-// solvePositions on the position array: a moved body takes a new rotation
-// only when its angle changed, as ktBody::rotation would.
+inline void ktContactSolver::rebuildRotation(Position& p) {
+    p.R = ktMatrix22::rotation(p.a);
+    p.angleOfR = p.a;
+}
+
+// solvePositions on the position array. A body takes a new rotation only
+// when its angle changed, as ktBody::rotation would, and only when the
+// rotation is read next: at its next contact point or at the write-back.
+// Vectors sit in the low two lanes; each lane takes the scalar formula's
+// operations.
 bool ktContactSolver::solvePositionPass(float baumgarte) {
     float minSeparation = 0.0f;
-    for (int32_t i = 0; i < constraintCount; ++i) {
-        const int32_t pointCount = constraints[static_cast<size_t>(i)].pointCount;
-        const ktContactConstraintRest& r = rest_[static_cast<size_t>(i)];
-        Position& b1 = positions_[static_cast<size_t>(r.index1)];
-        Position& b2 = positions_[static_cast<size_t>(r.index2)];
-        const float im1 = r.positionInvMass1, iI1 = r.positionInvI1;
-        const float im2 = r.positionInvMass2, iI2 = r.positionInvI2;
-        const ktVec2 n = constraints[static_cast<size_t>(i)].normal;
-        for (int32_t j = 0; j < pointCount; ++j) {
-            const ktContactConstraintRest::Point& cp = r.points[j];
-            const ktVec2 arm1 = mul(b1.R, cp.localArm1);
-            const ktVec2 arm2 = mul(b2.R, cp.localArm2);
-            const ktVec2 p1 = b1.c + arm1;
-            const ktVec2 p2 = b2.c + arm2;
-            const float s = dot(p2 - p1, n) + cp.separation;
+    const PositionConstraint* const end = positionConstraints_.data() + constraintCount;
+    for (const PositionConstraint* pc = positionConstraints_.data(); pc != end; ++pc) {
+        Position& b1 = positions_[static_cast<size_t>(pc->index1)];
+        Position& b2 = positions_[static_cast<size_t>(pc->index2)];
+        for (int32_t j = 0; j < pc->pointCount; ++j) {
+            const ktMatrix22& R1 = rotationOf(b1);
+            const ktMatrix22& R2 = rotationOf(b2);
+            // mul(R, arm) = col1 arm.x + col2 arm.y: (col1, col2) * (arm.x, arm.x, arm.y, arm.y), halves added.
+            const ktLanes L = loadLanes(&pc->points[j].localArm1.x);
+            ktLanes arm1 = loadLanes(&R1.col1.x) * lowPairs(L);
+            ktLanes arm2 = loadLanes(&R2.col1.x) * highPairs(L);
+            arm1 += upperHalf(arm1);
+            arm2 += upperHalf(arm2);
+            const ktLanes c1 = loadTwo(&b1.c.x), c2 = loadTwo(&b2.c.x);
+            const ktLanes N = loadTwo(&pc->normal.x);
+            // dot(p2 - p1, n) with p = c + arm
+            const ktLanes D = ((c2 + arm2) - (c1 + arm1)) * N;
+            const float s = (D[0] + D[1]) + pc->points[j].separation;
             minSeparation = ktMin(minSeparation, s);
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
             if (corr == 0.0f) continue;
-            const float impulse = -cp.positionMass * corr;
-            const ktVec2 P = impulse * n;
+            const float impulse = -pc->points[j].mass * corr;
+            const ktLanes P = broadcast(impulse) * N;
+            // cross(arm, P) = arm.x P.y - arm.y P.x
+            const ktLanes swappedP = shuffleLanes<1, 0, 3, 2>(P);
 
-            if (!r.static1) {
-                b1.c -= im1 * P;
-                const float a = b1.a - iI1 * cross(arm1, P);
-                if (a != b1.a) b1.R = ktMatrix22::rotation(a);
-                b1.a = a;
+            if (!pc->static1) {
+                storeTwo(&b1.c.x, c1 - broadcast(pc->invMass1) * P);
+                const ktLanes X = arm1 * swappedP;
+                b1.a -= pc->invI1 * (X[0] - X[1]);
             }
-            if (!r.static2) {
-                b2.c += im2 * P;
-                const float a = b2.a + iI2 * cross(arm2, P);
-                if (a != b2.a) b2.R = ktMatrix22::rotation(a);
-                b2.a = a;
+            if (!pc->static2) {
+                storeTwo(&b2.c.x, c2 + broadcast(pc->invMass2) * P);
+                const ktLanes X = arm2 * swappedP;
+                b2.a += pc->invI2 * (X[0] - X[1]);
             }
         }
     }

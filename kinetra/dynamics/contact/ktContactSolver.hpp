@@ -30,41 +30,40 @@ struct alignas(16) ktBodyVelocity {
 // The velocity solver's view of a constraint point, kept small: the solver
 // runs over these many times per step.
 struct ktConstraintPoint {
+    // The normal and the tangent with the crosses of both arms with them,
+    // (n.x, n.y, rn1, rn2) and (t.x, t.y, rt1, rt2), rn = cross(arm, normal):
+    // an angular velocity w moves the point along the normal by w * rn, and
+    // an impulse along the normal turns the body by rn times it.
+    alignas(16) float normalArms[4] = {};
+    alignas(16) float tangentArms[4] = {};
     float normalImpulse = 0.0f;
     float tangentImpulse = 0.0f;
     float normalMass = 0.0f;
     float tangentMass = 0.0f;
     float bias = 0.0f;
-    // cross(arm, normal) and cross(arm, tangent) of both arms: an angular
-    // velocity w moves the point along the normal by w * rn, and an impulse
-    // along the normal turns the body by rn times it.
-    float rn1 = 0.0f, rn2 = 0.0f, rt1 = 0.0f, rt2 = 0.0f;
-    // The normal and the tangent with each arm cross in the third lane,
-    // (n.x, n.y, rn, 0) and (t.x, t.y, rt, 0): what an impulse of a single
-    // point or of friction moves a body's velocities along.
-    alignas(16) float normalArm1[4] = {};
-    alignas(16) float normalArm2[4] = {};
-    alignas(16) float tangentArm1[4] = {};
-    alignas(16) float tangentArm2[4] = {};
+
+    float rn1() const { return normalArms[2]; }
+    float rn2() const { return normalArms[3]; }
+    float rt1() const { return tangentArms[2]; }
+    float rt2() const { return tangentArms[3]; }
 };
 
 // The velocity solver's view of a contact constraint.
-struct ktContactConstraint {
+struct alignas(64) ktContactConstraint {
     ktConstraintPoint points[2];
-    ktVec2 normal;
-    ktVec2 tangent; // (normal.y, -normal.x)
-    // The normal and the tangent as lanes (x, y, 0, 0), and the normal as (x, y, 1, 0).
-    alignas(16) float normalLanes[4] = {};
-    alignas(16) float tangentLanes[4] = {};
-    alignas(16) float normalOne[4] = {};
-    // The two-point block matrix (columns (k11, k12) and (k12, k22)) and its inverse.
-    float k11 = 0.0f, k12 = 0.0f, k22 = 0.0f;
-    ktMatrix22 blockInverse{ktVec2(), ktVec2()};
-    // The bodies' inverse masses and inertias, read once per island, and as
-    // lanes (inverse mass, inverse mass, inverse inertia, 0) per body.
-    float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
+    // The bodies' inverse masses and inertias as lanes (inverse mass,
+    // inverse mass, inverse inertia, 0), read once per island.
     alignas(16) float massLanes1[4] = {};
     alignas(16) float massLanes2[4] = {};
+    // The normal as (x, y, 1, 0): what a two-point block impulse moves a
+    // body's velocities along.
+    alignas(16) float normalOne[4] = {};
+    // The two points' biases as lanes (biasA, biasB, 0, 0), for the block.
+    alignas(16) float blockBias[4] = {};
+    // The two-point block matrix as its columns (k11, k12, k12, k22), and
+    // its inverse likewise.
+    alignas(16) float blockLanes[4] = {};
+    alignas(16) float inverseLanes[4] = {};
     float friction = 0.0f;
     float restitution = 0.0f;
     int32_t pointCount = 0;
@@ -73,26 +72,14 @@ struct ktContactConstraint {
     ktBodyVelocity* velocity2 = nullptr;
 };
 
-// What the warm start, the position correction and the write-back need of a
-// constraint, apart from the velocity solver's records.
+// What the warm start and the write-back need of a constraint, apart from
+// the velocity solver's records.
 struct ktContactConstraintRest {
     struct Point {
-        // The manifold point less the body's centre of mass, in body1 and
-        // body2 coordinates: the arms before the rotation.
-        ktVec2 localArm1, localArm2;
         ktVec2 arm1, arm2; // centre of mass to point, world orientation
-        float separation = 0.0f;
-        float positionMass = 0.0f;
     };
     Point points[2];
     ktManifold* manifold = nullptr;
-    ktBody* body1 = nullptr;
-    ktBody* body2 = nullptr;
-    // The bodies' places in the solver's velocity and position arrays.
-    int32_t index1 = 0, index2 = 0;
-    bool static1 = false, static2 = false;
-    // Mass-scaled inverse masses and inertias of the position correction.
-    float positionInvMass1 = 0.0f, positionInvI1 = 0.0f, positionInvMass2 = 0.0f, positionInvI2 = 0.0f;
 };
 
 class ktContactSolver {
@@ -115,6 +102,10 @@ public:
     // As many passes as solveVelocities would make, with the body
     // velocities copied in and out once.
     void solveVelocities(int32_t iterations);
+    // warmStart, then solveVelocities(iterations), with the body velocities
+    // copied in and out once; only for islands without joints, which would
+    // read and move the warm-started velocities in between.
+    void warmStartAndSolveVelocities(const ktTimeStep& step, int32_t iterations);
     void storeImpulses();
     // True when no point penetrates deeper than 1.5 linearSlop.
     bool solvePositions(float baumgarte);
@@ -138,18 +129,45 @@ private:
     bool holdsVelocityOf(const ktBody* body) const;
     void loadVelocities();
     void saveVelocities();
+    void warmStartPass(float dtRatio);
     void solveVelocityPass();
 
-    // A body's centre, angle and the rotation by that angle, as the position
-    // correction works on them.
-    struct Position {
+    // What the position correction reads of a constraint, side by side.
+    struct PositionConstraint {
+        struct Point {
+            // The manifold point less the body's centre of mass, in body1 and
+            // body2 coordinates: the arms before the rotation.
+            ktVec2 localArm1, localArm2; // side by side
+            float separation = 0.0f;
+            float mass = 0.0f;
+        };
+        Point points[2];
+        ktVec2 normal;
+        // The bodies' places in the position array.
+        int32_t index1 = 0, index2 = 0;
+        // Mass-scaled inverse masses and inertias (0 for a static body).
+        float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
+        int32_t pointCount = 0;
+        bool static1 = false, static2 = false;
+    };
+    // A body's centre and angle as the position correction works on them,
+    // with the rotation by the angle R was last built for: R is rebuilt only
+    // when it is read after the angle changed.
+    struct alignas(16) Position {
+        ktMatrix22 R{ktVec2(), ktVec2()};
         ktVec2 c;
         float a = 0.0f;
-        ktMatrix22 R{ktVec2(), ktVec2()};
+        float angleOfR = 0.0f;
     };
+    static const ktMatrix22& rotationOf(Position& p) {
+        if (p.a != p.angleOfR) rebuildRotation(p);
+        return p.R;
+    }
+    static void rebuildRotation(Position& p);
     bool solvePositionPass(float baumgarte);
 
     std::vector<ktContactConstraintRest> rest_;
+    std::vector<PositionConstraint> positionConstraints_;
     std::vector<ktBody*> bodies_;
     std::vector<ktBodyVelocity> velocities_;
     std::vector<Position> positions_;

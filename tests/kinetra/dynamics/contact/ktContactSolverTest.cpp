@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "kinetra/dynamics/contact/ktContact.hpp"
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
 #include "tests/kinetra/dynamics/ktSceneHelpers.hpp"
@@ -111,6 +113,36 @@ TEST(ktContactSolver, WarmStartScalesStoredImpulsesByTheStepRatio) {
     EXPECT_EQ(cold.box->linearVelocity, ktVec2());
 }
 
+TEST(ktContactSolver, FusedWarmStartAndPassesMatchTheSeparateCalls) {
+    struct Case {
+        std::initializer_list<float> xs;
+        bool warm;
+    };
+    for (Case c : {Case{{-1.0f, 1.0f}, true}, Case{{0.2f}, true}, Case{{-1.0f, 1.0f}, false}}) {
+        auto run = [&](bool fused) {
+            Scene s;
+            s.setPoints(c.xs);
+            for (ktManifoldPoint& p : s.contact->manifold.points) {
+                p.normalImpulse = 0.3f;
+                p.tangentImpulse = -0.1f;
+            }
+            s.box->linearVelocity = ktVec2(0.7f, -1.5f);
+            s.box->angularVelocity = 0.4f;
+            ktContactSolver solver = s.solver(1.0f / 60.0f, c.warm, 0.75f);
+            if (fused) {
+                solver.warmStartAndSolveVelocities(solver.step, 10);
+            } else {
+                solver.warmStart(solver.step);
+                solver.solveVelocities(10);
+            }
+            const ktConstraintPoint& p = solver.getConstraints()[0].points[0];
+            return std::make_tuple(s.box->linearVelocity.x, s.box->linearVelocity.y, s.box->angularVelocity,
+                                   p.normalImpulse, p.tangentImpulse);
+        };
+        EXPECT_EQ(run(true), run(false)) << c.xs.size() << " points, warm " << c.warm;
+    }
+}
+
 TEST(ktContactSolver, BlockSolveStopsBothPointsWithoutPulling) {
     // Without friction one pass stops both corners exactly.
     Scene s;
@@ -179,6 +211,80 @@ TEST(ktContactSolver, PositionCorrectionIsBoundedAndLeavesSlopAlone) {
     EXPECT_LE(moved, 2.0f * 0.2f * maxPositionCorrection + 1e-5f);
     // The ground does not move.
     EXPECT_EQ(deep.ground->getWorldCenter(), ktVec2(0.0f, -1.0f));
+}
+
+// A tilted box pressed into a static ground and a second box sunk into it,
+// with an empty contact between them in the list: the solver's own copy of
+// the bodies (iterations in one call) must end exactly where the passes one
+// by one on the bodies do.
+struct Stack {
+    Stack() {
+        world = test::makeWorld(ktVec2(), false);
+        ground = test::addBox(*world, ktVec2(0.0f, -1.0f), 10.0f, 1.0f, 0.0f);
+        lower = test::addBox(*world, ktVec2(0.1f, 0.45f), 1.0f, 0.5f, 1.0f, 0.6f, 0.0f, ktBodyDef({}, 0.05f));
+        upper = test::addBox(*world, ktVec2(0.3f, 1.3f), 0.5f, 0.5f, 2.0f, 0.6f, 0.0f, ktBodyDef({}, -0.2f));
+        touch(below, ground, lower, {{-0.9f, -0.08f}, {1.1f, -0.02f}});
+        contacts.push_back(std::make_unique<HandContact>(ground->getShapeList(), upper->getShapeList()));
+        touch(above, lower, upper, {{-0.1f, -0.12f}, {0.6f, -0.05f}});
+    }
+
+    // A manifold with a point at each (x, separation) on the line y = 0.9 x.
+    void touch(HandContact*& contact, ktBody* b1, ktBody* b2, std::initializer_list<ktVec2> points) {
+        contacts.push_back(std::make_unique<HandContact>(b1->getShapeList(), b2->getShapeList()));
+        contact = contacts.back().get();
+        ktManifold& m = contact->manifold;
+        m.normal = ktVec2(0.1f, 1.0f) * (1.0f / ktVec2(0.1f, 1.0f).length());
+        for (ktVec2 p : points) {
+            ktManifoldPoint& mp = m.points[m.pointCount++];
+            mp.localPoint1 = b1->getLocalPoint(ktVec2(p.x, 0.9f * p.x));
+            mp.localPoint2 = b2->getLocalPoint(ktVec2(p.x, 0.9f * p.x));
+            mp.separation = p.y;
+        }
+        contact->manifoldCount = 1;
+    }
+
+    ktContactSolver solver() {
+        ktTimeStep step;
+        step.dt = 1.0f / 60.0f;
+        step.inverseDt = 60.0f;
+        step.positionIterations = 8;
+        std::vector<ktContact*> list;
+        for (auto& c : contacts) list.push_back(c.get());
+        return ktContactSolver(step, list.data(), static_cast<int32_t>(list.size()));
+    }
+
+    std::unique_ptr<ktWorld> world;
+    ktBody *ground, *lower, *upper;
+    std::vector<std::unique_ptr<HandContact>> contacts;
+    HandContact *below = nullptr, *above = nullptr;
+};
+
+TEST(ktContactSolver, PositionPassesOnTheSolversCopyMatchThePassesOnTheBodies) {
+    for (int32_t iterations : {1, 3, 8}) {
+        Stack copy, direct;
+        ktContactSolver copySolver = copy.solver();
+        ASSERT_EQ(copySolver.getConstraintCount(), 2);
+        const bool copyOkay = copySolver.solvePositions(0.2f, iterations);
+
+        ktContactSolver directSolver = direct.solver();
+        bool directOkay = false;
+        for (int32_t it = 0; it < iterations && !directOkay; ++it) directOkay = directSolver.solvePositions(0.2f);
+
+        EXPECT_EQ(copyOkay, directOkay) << iterations;
+        const ktBody* copyBodies[] = {copy.ground, copy.lower, copy.upper};
+        const ktBody* directBodies[] = {direct.ground, direct.lower, direct.upper};
+        for (int b = 0; b < 3; ++b) {
+            SCOPED_TRACE(testing::Message() << iterations << " iterations, body " << b);
+            EXPECT_EQ(copyBodies[b]->sweep.c, directBodies[b]->sweep.c);
+            EXPECT_EQ(copyBodies[b]->sweep.a, directBodies[b]->sweep.a);
+            EXPECT_EQ(copyBodies[b]->transform.R, directBodies[b]->transform.R);
+            EXPECT_EQ(copyBodies[b]->transform.position, directBodies[b]->transform.position);
+        }
+        // Both boxes moved and turned; the ground did not.
+        EXPECT_NE(copy.lower->sweep.a, 0.05f);
+        EXPECT_NE(copy.upper->sweep.a, -0.2f);
+        EXPECT_EQ(copy.ground->getWorldCenter(), ktVec2(0.0f, -1.0f));
+    }
 }
 
 } // namespace
