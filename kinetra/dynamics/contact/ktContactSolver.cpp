@@ -156,11 +156,10 @@ void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contac
         // the tangent (rn1, rn2, rt1, rt2), and the normal, tangent and
         // position masses as 1 / (im1 + im2 + iI1 r1 r1 + iI2 r2 r2) with
         // the position correction's scaled masses in the third lane.
-        const ktLanes centers = {b1->sweep.localCenter.x, b1->sweep.localCenter.y, b2->sweep.localCenter.x,
-                                 b2->sweep.localCenter.y};
+        const ktLanes centers = _mm_movelh_ps(loadTwo(&b1->sweep.localCenter.x), loadTwo(&b2->sweep.localCenter.x));
         const ktLanes rotation1 = loadLanes(&R1.col1.x), rotation2 = loadLanes(&R2.col1.x);
         const ktLanes ntY = {n.y, n.y, t.y, t.y}, ntX = {n.x, n.x, t.x, t.x};
-        const ktLanes N = {n.x, n.y, 0.0f, 0.0f}, T = {t.x, t.y, 0.0f, 0.0f};
+        const ktLanes N = loadTwo(&manifold.normal.x), T = {t.x, t.y, 0.0f, 0.0f};
         const ktLanes massSum = {im1 + im2, im1 + im2, pc.invMass1 + pc.invMass2, 1.0f};
         const ktLanes inertia1 = {iI1, iI1, pc.invI1, 0.0f}, inertia2 = {iI2, iI2, pc.invI2, 0.0f};
         float normalDenominator[2] = {};
