@@ -16,14 +16,6 @@ constexpr char queryResultsFull[] = "Query results full: at most 1024 proxies pe
 
 float component(const ktVec2& v, int axis) { return axis == 0 ? v.x : v.y; }
 
-// Truncates toward zero into 0 .. 0x7FFFFFFF; 2^31 and above (the world's
-// upper edge) saturate instead of overflowing.
-int32_t quantize(double q) {
-    if (!(q > 0.0)) return 0;
-    if (q >= 2147483648.0) return 0x7FFFFFFF;
-    return int32_t(q);
-}
-
 int32_t binarySearch(const std::vector<ktBound>& bounds, int32_t count, int32_t value) {
     int32_t low = 0;
     int32_t high = count - 1;
@@ -57,6 +49,10 @@ ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
     pairManager.initialize(this, callback);
     ktVec2 extent = world.upperBound - world.lowerBound;
     quantizationFactor = ktVec2(quantizationRange / extent.x, quantizationRange / extent.y);
+    for (int axis = 0; axis < 2; ++axis) {
+        quantizers_[axis] = {component(world.lowerBound, axis), component(world.upperBound, axis),
+                             double(component(world.lowerBound, axis)), double(component(quantizationFactor, axis))};
+    }
     proxyCount = 0;
     queryResultCount = 0;
     timeStamp = 1;
@@ -67,22 +63,7 @@ bool ktBroadPhase::inRange(const ktAABB& aabb) const {
     return ktMax(d.x, d.y) < 0.0f;
 }
 
-ktBoundValues ktBroadPhase::computeBounds(const ktAABB& aabb) const {
-    ktBoundValues values;
-    for (int axis = 0; axis < 2; ++axis) {
-        float worldLower = component(worldAABB.lowerBound, axis);
-        float worldUpper = component(worldAABB.upperBound, axis);
-        double factor = component(quantizationFactor, axis);
-        auto quantizeCoordinate = [&](float c) {
-            // ktMin yields worldUpper for a NaN coordinate.
-            float clamped = ktMax(worldLower, ktMin(c, worldUpper));
-            return quantize((double(clamped) - double(worldLower)) * factor);
-        };
-        values.lowerValues[axis] = quantizeCoordinate(component(aabb.lowerBound, axis)) & 0x7FFFFFFE;
-        values.upperValues[axis] = quantizeCoordinate(component(aabb.upperBound, axis)) | 1;
-    }
-    return values;
-}
+ktBoundValues ktBroadPhase::computeBounds(const ktAABB& aabb) const { return quantize(aabb); }
 
 bool ktBroadPhase::inUse(int32_t proxyId) const {
     return proxyId >= 0 && proxyId < maxProxies && proxyPool[proxyId].isValid();
@@ -288,15 +269,18 @@ void ktBroadPhase::bufferRemove(int32_t id1, int32_t id2) {
 }
 
 void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const ktBoundValues& oldValues, int axis) {
-    std::vector<ktBound>& b = bounds[axis];
-    ktProxy& proxy = proxyPool[id];
-    int32_t boundCount = 2 * proxyCount;
-    int32_t& lowerIndex = proxy.lowerBounds[axis];
-    int32_t& upperIndex = proxy.upperBounds[axis];
-    int32_t lowerValue = newValues.lowerValues[axis];
-    int32_t upperValue = newValues.upperValues[axis];
-    int32_t deltaLower = lowerValue - b[lowerIndex].value;
-    int32_t deltaUpper = upperValue - b[upperIndex].value;
+    ktBound* b = bounds[axis].data();
+    ktProxy* pool = proxyPool.data();
+    const int32_t boundCount = 2 * proxyCount;
+    // The proxy's own indices are kept in locals: the ends passed on the way
+    // always belong to other proxies (a lower end never passes its own upper
+    // end, whose new value lies above it).
+    int32_t lowerIndex = pool[id].lowerBounds[axis];
+    int32_t upperIndex = pool[id].upperBounds[axis];
+    const int32_t lowerValue = newValues.lowerValues[axis];
+    const int32_t upperValue = newValues.upperValues[axis];
+    const int32_t deltaLower = lowerValue - b[lowerIndex].value;
+    const int32_t deltaUpper = upperValue - b[upperIndex].value;
     b[lowerIndex].value = lowerValue;
     b[upperIndex].value = upperValue;
 
@@ -305,7 +289,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
         while (lowerIndex > 0 && b[lowerIndex - 1].value > lowerValue) {
             ktBound& bound = b[lowerIndex];
             ktBound& previous = b[lowerIndex - 1];
-            ktProxy& other = proxyPool[previous.proxyId];
+            ktProxy& other = pool[previous.proxyId];
             ++previous.stabbingCount;
             if (previous.isUpper()) {
                 if (testOverlap(newValues, other)) bufferAdd(id, previous.proxyId);
@@ -325,7 +309,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
         while (upperIndex < boundCount - 1 && b[upperIndex + 1].value <= upperValue) {
             ktBound& bound = b[upperIndex];
             ktBound& next = b[upperIndex + 1];
-            ktProxy& other = proxyPool[next.proxyId];
+            ktProxy& other = pool[next.proxyId];
             ++next.stabbingCount;
             if (next.isLower()) {
                 if (testOverlap(newValues, other)) bufferAdd(id, next.proxyId);
@@ -345,7 +329,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
         while (lowerIndex < boundCount - 1 && b[lowerIndex + 1].value <= lowerValue) {
             ktBound& bound = b[lowerIndex];
             ktBound& next = b[lowerIndex + 1];
-            ktProxy& other = proxyPool[next.proxyId];
+            ktProxy& other = pool[next.proxyId];
             --next.stabbingCount;
             if (next.isUpper()) {
                 if (testOverlap(oldValues, other)) bufferRemove(id, next.proxyId);
@@ -365,7 +349,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
         while (upperIndex > 0 && b[upperIndex - 1].value > upperValue) {
             ktBound& bound = b[upperIndex];
             ktBound& previous = b[upperIndex - 1];
-            ktProxy& other = proxyPool[previous.proxyId];
+            ktProxy& other = pool[previous.proxyId];
             --previous.stabbingCount;
             if (previous.isLower()) {
                 if (testOverlap(oldValues, other)) bufferRemove(id, previous.proxyId);
@@ -379,23 +363,49 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
             --upperIndex;
         }
     }
+
+    pool[id].lowerBounds[axis] = lowerIndex;
+    pool[id].upperBounds[axis] = upperIndex;
 }
 
 void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
     if (!inUse(proxyId)) return;
     if (!aabb.isValid()) throw zq::core::Exception("Invalid AABB");
 
-    ktBoundValues newValues = computeBounds(aabb);
-    ktBoundValues oldValues;
+    const ktBoundValues newValues = quantize(aabb);
     const ktProxy& proxy = proxyPool[proxyId];
+    const int32_t last = 2 * proxyCount - 1;
+    ktBoundValues oldValues;
+    bool passes[2];
     for (int axis = 0; axis < 2; ++axis) {
-        oldValues.lowerValues[axis] = bounds[axis][proxy.lowerBounds[axis]].value;
-        oldValues.upperValues[axis] = bounds[axis][proxy.upperBounds[axis]].value;
+        const ktBound* b = bounds[axis].data();
+        const int32_t lowerIndex = proxy.lowerBounds[axis];
+        const int32_t upperIndex = proxy.upperBounds[axis];
+        const int32_t lower = newValues.lowerValues[axis];
+        const int32_t upper = newValues.upperValues[axis];
+        oldValues.lowerValues[axis] = b[lowerIndex].value;
+        oldValues.upperValues[axis] = b[upperIndex].value;
+        // Whether an end passes a neighbour, by the tests moveBounds starts
+        // each of its walks with. An own end is seen at its old value here
+        // and at its new one there; the new upper value always lies above
+        // the new lower one, so this can only report a pass moveBounds then
+        // finds none for.
+        passes[axis] = (lower < oldValues.lowerValues[axis] && lowerIndex > 0 && b[lowerIndex - 1].value > lower) ||
+                       (lower > oldValues.lowerValues[axis] && lowerIndex < last && b[lowerIndex + 1].value <= lower) ||
+                       (upper > oldValues.upperValues[axis] && upperIndex < last && b[upperIndex + 1].value <= upper) ||
+                       (upper < oldValues.upperValues[axis] && upperIndex > 0 && b[upperIndex - 1].value > upper);
     }
 
-    moveError = nullptr;
-    moveBounds(proxyId, newValues, oldValues, 0);
-    moveBounds(proxyId, newValues, oldValues, 1);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (passes[axis]) {
+            moveBounds(proxyId, newValues, oldValues, axis);
+        } else {
+            // No end passes another: the order, the stabbing counts and the
+            // pairs stay as they are.
+            bounds[axis][proxy.lowerBounds[axis]].value = newValues.lowerValues[axis];
+            bounds[axis][proxy.upperBounds[axis]].value = newValues.upperValues[axis];
+        }
+    }
     validate();
     if (moveError) std::rethrow_exception(std::exchange(moveError, nullptr));
 }

@@ -108,11 +108,38 @@ public:
     int32_t timeStamp = 1;
 
 private:
+    // Quantisation of one axis: clamps a coordinate to the world box and
+    // scales its offset from the lower edge, truncating toward zero into
+    // 0 .. 0x7FFFFFFF (2^31 and above, the upper edge, saturate).
+    struct AxisQuantizer {
+        float lower = 0.0f;
+        float upper = 0.0f;
+        double lowerD = 0.0;
+        double factor = 0.0;
+
+        int32_t operator()(float c) const {
+            // ktMin yields the upper edge for a NaN coordinate.
+            const float clamped = ktMax(lower, ktMin(c, upper));
+            const double q = (double(clamped) - lowerD) * factor;
+            if (!(q > 0.0)) return 0;
+            if (q >= 2147483648.0) return 0x7FFFFFFF;
+            return int32_t(q);
+        }
+    };
+
     struct AxisRange {
         int32_t lower;
         int32_t upper;
     };
 
+    ktBoundValues quantize(const ktAABB& aabb) const {
+        const AxisQuantizer& x = quantizers_[0];
+        const AxisQuantizer& y = quantizers_[1];
+        ktBoundValues values;
+        values.lowerValues = {x(aabb.lowerBound.x) & 0x7FFFFFFE, y(aabb.lowerBound.y) & 0x7FFFFFFE};
+        values.upperValues = {x(aabb.upperBound.x) | 1, y(aabb.upperBound.y) | 1};
+        return values;
+    }
     AxisRange queryAxis(int32_t lowerValue, int32_t upperValue, int axis, int32_t boundCount);
     void incrementOverlapCount(int32_t proxyId);
     void incrementTimeStamp();
@@ -128,6 +155,7 @@ private:
     // The first capacity failure met while moving a proxy; raised once the
     // move has finished so the bound arrays stay sorted.
     std::exception_ptr moveError;
+    std::array<AxisQuantizer, 2> quantizers_;
 };
 
 } // namespace kinetra
