@@ -16,20 +16,25 @@ constexpr float maxAngularVelocitySquared = maxAngularVelocity * maxAngularVeloc
 constexpr float linearSleepToleranceSquared = linearSleepTolerance * linearSleepTolerance;
 constexpr float angularSleepToleranceSquared = angularSleepTolerance * angularSleepTolerance;
 
+template <class T>
+void growTo(std::vector<T>& v, int32_t capacity) {
+    if (v.size() < static_cast<size_t>(capacity)) v.resize(static_cast<size_t>(capacity));
+}
+
 } // namespace
 
-ktIsland::ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity, ktContactListener* listener)
-    : contactListener(listener),
-      bodies(static_cast<size_t>(bodyCapacity)),
-      contacts(static_cast<size_t>(contactCapacity)),
-      joints(static_cast<size_t>(jointCapacity)) {}
+ktIsland::ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity, ktContactListener* listener) {
+    reset(bodyCapacity, contactCapacity, jointCapacity, listener);
+}
 
 void ktIsland::reset(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
                      ktContactListener* listener) {
     contactListener = listener;
-    bodies.resize(static_cast<size_t>(bodyCapacity));
-    contacts.resize(static_cast<size_t>(contactCapacity));
-    joints.resize(static_cast<size_t>(jointCapacity));
+    growTo(bodies, bodyCapacity);
+    growTo(contacts, contactCapacity);
+    growTo(joints, jointCapacity);
+    contactCapacity_ = contactCapacity;
+    jointCapacity_ = jointCapacity;
     clear();
 }
 

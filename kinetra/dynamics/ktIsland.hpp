@@ -21,8 +21,8 @@ public:
     ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity, ktContactListener* contactListener);
     virtual ~ktIsland() = default;
 
-    // Sets new capacities and listener for another world call, keeping the
-    // storage already allocated.
+    // Sets new capacities and listener for another world call. Storage only
+    // grows: a smaller capacity keeps (and does not clear) what is allocated.
     void reset(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
                ktContactListener* contactListener);
     void clear();
@@ -33,8 +33,8 @@ public:
     void addBody(ktBody* body);
     void addContact(ktContact* contact) { contacts[static_cast<size_t>(contactCount++)] = contact; }
     void addJoint(ktJoint* joint) { joints[static_cast<size_t>(jointCount++)] = joint; }
-    bool isContactFull() const { return contactCount >= static_cast<int32_t>(contacts.size()); }
-    bool isJointFull() const { return jointCount >= static_cast<int32_t>(joints.size()); }
+    bool isContactFull() const { return contactCount >= contactCapacity_; }
+    bool isJointFull() const { return jointCount >= jointCapacity_; }
 
     void report(const ktContactConstraint* constraints);
 
@@ -48,6 +48,9 @@ public:
     int32_t jointCount = 0;
 
 private:
+    int32_t contactCapacity_ = 0;
+    int32_t jointCapacity_ = 0;
+
     void integrateVelocities(float dt, ktVec2 gravity);
     void integratePositions(float dt);
     // The position passes of contacts and joints in turn, until both succeed.
