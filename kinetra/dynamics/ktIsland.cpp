@@ -57,8 +57,9 @@ void ktIsland::integrateVelocities(float dt, ktVec2 gravity) {
         b->angularVelocity += dt * b->invI * b->torque;
         b->force = ktVec2();
         b->torque = 0.0f;
-        b->linearVelocity *= clamp(1.0f - dt * b->linearDamping, 0.0f, 1.0f);
-        b->angularVelocity *= clamp(1.0f - dt * b->angularDamping, 0.0f, 1.0f);
+        // Without damping the factor is exactly 1, which changes nothing.
+        if (b->linearDamping != 0.0f) b->linearVelocity *= clamp(1.0f - dt * b->linearDamping, 0.0f, 1.0f);
+        if (b->angularDamping != 0.0f) b->angularVelocity *= clamp(1.0f - dt * b->angularDamping, 0.0f, 1.0f);
         if (b->linearVelocity.lengthSquared() > maxLinearVelocitySquared) {
             b->linearVelocity.normalize();
             b->linearVelocity *= maxLinearVelocity;
