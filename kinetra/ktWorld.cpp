@@ -347,7 +347,7 @@ void ktWorld::solve(const ktTimeStep& ts) {
             for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) {
                 ktContact* c = ce->contact;
                 if (c->flags & (ktContact::nonSolidFlag | ktContact::islandFlag)) continue;
-                if (c->getManifoldCount() == 0) continue;
+                if (c->manifoldCount == 0) continue;
                 island.addContact(c);
                 c->flags |= ktContact::islandFlag;
                 ktBody* other = ce->other;
@@ -410,10 +410,10 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
             if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag)) continue;
             float toi = 1.0f;
             if (c->flags & ktContact::toiFlag) {
-                toi = c->getTimeOfImpact();
+                toi = c->toi;
             } else {
-                ktShape* s1 = c->getShape1();
-                ktShape* s2 = c->getShape2();
+                ktShape* s1 = c->shape1;
+                ktShape* s2 = c->shape2;
                 ktBody* b1 = s1->body;
                 ktBody* b2 = s2->body;
                 if ((b1->isStatic || b1->isSleeping()) && (b2->isStatic || b2->isSleeping())) continue;
@@ -482,7 +482,7 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
             for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) {
                 ktContact* c = ce->contact;
                 if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag | ktContact::islandFlag)) continue;
-                if (c->getManifoldCount() == 0) continue;
+                if (c->manifoldCount == 0) continue;
                 // A full island leaves further contacts for a later event.
                 if (island.isContactFull()) break;
                 island.addContact(c);
