@@ -58,16 +58,7 @@ ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
     timeStamp = 1;
 }
 
-bool ktBroadPhase::inRange(const ktAABB& aabb) const {
-    ktVec2 d = ktMax(aabb.lowerBound - worldAABB.upperBound, worldAABB.lowerBound - aabb.upperBound);
-    return ktMax(d.x, d.y) < 0.0f;
-}
-
 ktBoundValues ktBroadPhase::computeBounds(const ktAABB& aabb) const { return quantize(aabb); }
-
-bool ktBroadPhase::inUse(int32_t proxyId) const {
-    return proxyId >= 0 && proxyId < maxProxies && proxyPool[proxyId].isValid();
-}
 
 ktProxy* ktBroadPhase::getProxy(int32_t proxyId) { return inUse(proxyId) ? &proxyPool[proxyId] : nullptr; }
 

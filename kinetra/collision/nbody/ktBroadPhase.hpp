@@ -65,7 +65,10 @@ public:
     ktBroadPhase& operator=(const ktBroadPhase&) = delete;
 
     // True when the box overlaps the world box with positive extent on both axes.
-    bool inRange(const ktAABB& aabb) const;
+    bool inRange(const ktAABB& aabb) const {
+        ktVec2 d = ktMax(aabb.lowerBound - worldAABB.upperBound, worldAABB.lowerBound - aabb.upperBound);
+        return ktMax(d.x, d.y) < 0.0f;
+    }
 
     // Enters a box and reports its pairs (and any buffered changes) before
     // returning the new proxy id.
@@ -150,7 +153,7 @@ private:
     void checkPairRoomForNewProxy(int32_t id);
     void bufferAdd(int32_t id1, int32_t id2);
     void bufferRemove(int32_t id1, int32_t id2);
-    bool inUse(int32_t proxyId) const;
+    bool inUse(int32_t proxyId) const { return proxyId >= 0 && proxyId < maxProxies && proxyPool[proxyId].isValid(); }
 
     // The first capacity failure met while moving a proxy; raised once the
     // move has finished so the bound arrays stay sorted.
