@@ -365,17 +365,20 @@ void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
 
     const ktBoundValues newValues = quantize(aabb);
     const ktProxy& proxy = proxyPool[proxyId];
-    const int32_t last = 2 * proxyCount - 1;
     ktBoundValues oldValues;
+    for (int axis = 0; axis < 2; ++axis) {
+        oldValues.lowerValues[axis] = bounds[axis][proxy.lowerBounds[axis]].value;
+        oldValues.upperValues[axis] = bounds[axis][proxy.upperBounds[axis]].value;
+    }
+
+    const int32_t last = 2 * proxyCount - 1;
     bool passes[2];
     for (int axis = 0; axis < 2; ++axis) {
-        const ktBound* b = bounds[axis].data();
+        ktBound* b = bounds[axis].data();
         const int32_t lowerIndex = proxy.lowerBounds[axis];
         const int32_t upperIndex = proxy.upperBounds[axis];
         const int32_t lower = newValues.lowerValues[axis];
         const int32_t upper = newValues.upperValues[axis];
-        oldValues.lowerValues[axis] = b[lowerIndex].value;
-        oldValues.upperValues[axis] = b[upperIndex].value;
         // Whether an end passes a neighbour, by the tests moveBounds starts
         // each of its walks with. An own end is seen at its old value here
         // and at its new one there; the new upper value always lies above
@@ -385,18 +388,16 @@ void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
                        (lower > oldValues.lowerValues[axis] && lowerIndex < last && b[lowerIndex + 1].value <= lower) ||
                        (upper > oldValues.upperValues[axis] && upperIndex < last && b[upperIndex + 1].value <= upper) ||
                        (upper < oldValues.upperValues[axis] && upperIndex > 0 && b[upperIndex - 1].value > upper);
-    }
-
-    for (int axis = 0; axis < 2; ++axis) {
-        if (passes[axis]) {
-            moveBounds(proxyId, newValues, oldValues, axis);
-        } else {
+        if (!passes[axis]) {
             // No end passes another: the order, the stabbing counts and the
-            // pairs stay as they are.
-            bounds[axis][proxy.lowerBounds[axis]].value = newValues.lowerValues[axis];
-            bounds[axis][proxy.upperBounds[axis]].value = newValues.upperValues[axis];
+            // pairs stay as they are. (Overlap tests of the other axis read
+            // only other proxies' ends.)
+            b[lowerIndex].value = lower;
+            b[upperIndex].value = upper;
         }
     }
+    if (passes[0]) moveBounds(proxyId, newValues, oldValues, 0);
+    if (passes[1]) moveBounds(proxyId, newValues, oldValues, 1);
     validate();
     if (moveError) std::rethrow_exception(std::exchange(moveError, nullptr));
 }
