@@ -324,8 +324,11 @@ void ktWorld::solve(const ktTimeStep& ts) {
     ktIsland& island = *island_;
     island.reset(bodyCount, contactCount, jointCount, contactListener);
 
-    for (ktBody* b = bodyList; b; b = b->next) b->flags &= ~ktBody::islandFlag;
-    for (ktContact* c = contactList; c; c = c->next) c->flags &= ~ktContact::islandFlag;
+    if (!islandFlagsClear_) {
+        for (ktBody* b = bodyList; b; b = b->next) b->flags &= ~ktBody::islandFlag;
+        for (ktContact* c = contactList; c; c = c->next) c->flags &= ~ktContact::islandFlag;
+    }
+    islandFlagsClear_ = false;
     for (ktJoint* j = jointList; j; j = j->next) j->setIslandFlag(false);
 
     stack_.resize(static_cast<size_t>(bodyCount));
@@ -400,13 +403,15 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
         b->flags &= ~ktBody::islandFlag;
         b->sweep.t0 = 0.0f;
     }
-    for (ktContact* c = contactList; c; c = c->next) c->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
     for (ktJoint* j = jointList; j; j = j->next) j->setIslandFlag(false);
 
-    for (;;) {
+    // The first search also clears the contacts' flags, saving a walk over
+    // the contact list.
+    for (bool firstSearch = true;; firstSearch = false) {
         ktContact* minContact = nullptr;
         float minTOI = 1.0f;
         for (ktContact* c = contactList; c; c = c->next) {
+            if (firstSearch) c->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
             if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag)) continue;
             float toi = 1.0f;
             if (c->flags & ktContact::toiFlag) {
@@ -524,6 +529,8 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
 
         broadPhase->commit();
     }
+    // Every island formed here has released its bodies and contacts.
+    islandFlagsClear_ = true;
 }
 
 } // namespace kinetra
