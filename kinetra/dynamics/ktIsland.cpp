@@ -44,11 +44,6 @@ void ktIsland::clear() {
     jointCount = 0;
 }
 
-void ktIsland::addBody(ktBody* body) {
-    body->setIslandIndex(bodyCount);
-    bodies[static_cast<size_t>(bodyCount++)] = body;
-}
-
 void ktIsland::integrateVelocities(float dt, ktVec2 gravity) {
     for (int32_t i = 0; i < bodyCount; ++i) {
         ktBody* b = bodies[static_cast<size_t>(i)];

@@ -8,10 +8,10 @@
 
 #include "kinetra/common/ktMath.hpp"
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
+#include "kinetra/dynamics/ktBody.hpp"
 
 namespace kinetra {
 
-class ktBody;
 class ktContact;
 class ktJoint;
 class ktContactListener;
@@ -30,7 +30,10 @@ public:
     void solveTOI(const ktTimeStep& subStep);
 
     // The adders do not check the capacities; the world sizes the island.
-    void addBody(ktBody* body);
+    void addBody(ktBody* body) {
+        body->setIslandIndex(bodyCount);
+        bodies[static_cast<size_t>(bodyCount++)] = body;
+    }
     void addContact(ktContact* contact) { contacts[static_cast<size_t>(contactCount++)] = contact; }
     void addJoint(ktJoint* joint) { joints[static_cast<size_t>(jointCount++)] = joint; }
     bool isContactFull() const { return contactCount >= contactCapacity_; }
