@@ -396,6 +396,8 @@ void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
             b[upperIndex].value = upper;
         }
     }
+    // Empty here: a failure recorded by a move is raised and cleared below.
+    assert(!moveError);
     if (passes[0]) moveBounds(proxyId, newValues, oldValues, 0);
     if (passes[1]) moveBounds(proxyId, newValues, oldValues, 1);
     validate();
