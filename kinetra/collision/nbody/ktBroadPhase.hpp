@@ -158,6 +158,8 @@ private:
     // The first capacity failure met while moving a proxy; raised once the
     // move has finished so the bound arrays stay sorted.
     std::exception_ptr moveError;
+    // Prepared from worldAABB and quantizationFactor, which stay as the
+    // constructor set them.
     std::array<AxisQuantizer, 2> quantizers_;
 };
 
