@@ -73,15 +73,6 @@ bool ktBroadPhase::testOverlap(const ktProxy& p1, const ktProxy& p2) const {
     return true;
 }
 
-bool ktBroadPhase::testOverlap(const ktBoundValues& v, const ktProxy& p) const {
-    for (int axis = 0; axis < 2; ++axis) {
-        const std::vector<ktBound>& b = bounds[axis];
-        if (v.lowerValues[axis] > b[p.upperBounds[axis]].value) return false;
-        if (v.upperValues[axis] < b[p.lowerBounds[axis]].value) return false;
-    }
-    return true;
-}
-
 void ktBroadPhase::incrementOverlapCount(int32_t proxyId) {
     ktProxy& proxy = proxyPool[proxyId];
     if (proxy.timeStamp < timeStamp) {

@@ -87,7 +87,14 @@ public:
 
     // Overlap by stored bound values.
     bool testOverlap(const ktProxy& p1, const ktProxy& p2) const;
-    bool testOverlap(const ktBoundValues& b, const ktProxy& p) const;
+    bool testOverlap(const ktBoundValues& v, const ktProxy& p) const {
+        for (int axis = 0; axis < 2; ++axis) {
+            const std::vector<ktBound>& b = bounds[axis];
+            if (v.lowerValues[axis] > b[p.upperBounds[axis]].value) return false;
+            if (v.upperValues[axis] < b[p.lowerBounds[axis]].value) return false;
+        }
+        return true;
+    }
 
     // User data of the proxies overlapping the box: maxCount entries, the
     // ones after the found proxies null; empty when nothing overlaps.
