@@ -324,8 +324,11 @@ void ktWorld::solve(const ktTimeStep& ts) {
     ktIsland& island = *island_;
     island.reset(bodyCount, contactCount, jointCount, contactListener);
 
-    for (ktBody* b = bodyList; b; b = b->next) b->flags &= ~ktBody::islandFlag;
-    for (ktContact* c = contactList; c; c = c->next) c->flags &= ~ktContact::islandFlag;
+    if (!islandFlagsClear_) {
+        for (ktBody* b = bodyList; b; b = b->next) b->flags &= ~ktBody::islandFlag;
+        for (ktContact* c = contactList; c; c = c->next) c->flags &= ~ktContact::islandFlag;
+    }
+    islandFlagsClear_ = false;
     for (ktJoint* j = jointList; j; j = j->next) j->setIslandFlag(false);
 
     stack_.resize(static_cast<size_t>(bodyCount));
@@ -347,7 +350,7 @@ void ktWorld::solve(const ktTimeStep& ts) {
             for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) {
                 ktContact* c = ce->contact;
                 if (c->flags & (ktContact::nonSolidFlag | ktContact::islandFlag)) continue;
-                if (c->getManifoldCount() == 0) continue;
+                if (c->manifoldCount == 0) continue;
                 island.addContact(c);
                 c->flags |= ktContact::islandFlag;
                 ktBody* other = ce->other;
@@ -400,20 +403,22 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
         b->flags &= ~ktBody::islandFlag;
         b->sweep.t0 = 0.0f;
     }
-    for (ktContact* c = contactList; c; c = c->next) c->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
     for (ktJoint* j = jointList; j; j = j->next) j->setIslandFlag(false);
 
-    for (;;) {
+    // The first search also clears the contacts' flags, saving a walk over
+    // the contact list.
+    for (bool firstSearch = true;; firstSearch = false) {
         ktContact* minContact = nullptr;
         float minTOI = 1.0f;
         for (ktContact* c = contactList; c; c = c->next) {
+            if (firstSearch) c->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
             if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag)) continue;
             float toi = 1.0f;
             if (c->flags & ktContact::toiFlag) {
-                toi = c->getTimeOfImpact();
+                toi = c->toi;
             } else {
-                ktShape* s1 = c->getShape1();
-                ktShape* s2 = c->getShape2();
+                ktShape* s1 = c->shape1;
+                ktShape* s2 = c->shape2;
                 ktBody* b1 = s1->body;
                 ktBody* b2 = s2->body;
                 if ((b1->isStatic || b1->isSleeping()) && (b2->isStatic || b2->isSleeping())) continue;
@@ -482,7 +487,7 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
             for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) {
                 ktContact* c = ce->contact;
                 if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag | ktContact::islandFlag)) continue;
-                if (c->getManifoldCount() == 0) continue;
+                if (c->manifoldCount == 0) continue;
                 // A full island leaves further contacts for a later event.
                 if (island.isContactFull()) break;
                 island.addContact(c);
@@ -524,6 +529,8 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
 
         broadPhase->commit();
     }
+    // Every island formed here has released its bodies and contacts.
+    islandFlagsClear_ = true;
 }
 
 } // namespace kinetra

@@ -153,6 +153,10 @@ private:
     // avoid reallocation.
     std::unique_ptr<ktIsland> island_;
     std::vector<ktBody*> stack_;
+    // True once a finished continuous pass left the island flags of every
+    // body and contact clear (nothing else sets them), so that solve() need
+    // not walk both lists to clear them.
+    bool islandFlagsClear_ = false;
 };
 
 } // namespace kinetra

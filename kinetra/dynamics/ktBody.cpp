@@ -339,9 +339,8 @@ void ktBody::putToSleep() {
 }
 
 bool ktBody::updateShapeProxies() {
-    ktTransform start;
-    start.R = rotation(sweep.a0);
-    start.position = sweep.c0 - mul(start.R, sweep.localCenter);
+    const ktMatrix22& startR = rotation(sweep.a0);
+    const ktTransform start(sweep.c0 - mul(startR, sweep.localCenter), startR);
 
     bool inRange = false;
     ktBroadPhase* bp = world->broadPhase.get();

@@ -16,20 +16,25 @@ constexpr float maxAngularVelocitySquared = maxAngularVelocity * maxAngularVeloc
 constexpr float linearSleepToleranceSquared = linearSleepTolerance * linearSleepTolerance;
 constexpr float angularSleepToleranceSquared = angularSleepTolerance * angularSleepTolerance;
 
+template <class T>
+void growTo(std::vector<T>& v, int32_t capacity) {
+    if (v.size() < static_cast<size_t>(capacity)) v.resize(static_cast<size_t>(capacity));
+}
+
 } // namespace
 
-ktIsland::ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity, ktContactListener* listener)
-    : contactListener(listener),
-      bodies(static_cast<size_t>(bodyCapacity)),
-      contacts(static_cast<size_t>(contactCapacity)),
-      joints(static_cast<size_t>(jointCapacity)) {}
+ktIsland::ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity, ktContactListener* listener) {
+    reset(bodyCapacity, contactCapacity, jointCapacity, listener);
+}
 
 void ktIsland::reset(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
                      ktContactListener* listener) {
     contactListener = listener;
-    bodies.resize(static_cast<size_t>(bodyCapacity));
-    contacts.resize(static_cast<size_t>(contactCapacity));
-    joints.resize(static_cast<size_t>(jointCapacity));
+    growTo(bodies, bodyCapacity);
+    growTo(contacts, contactCapacity);
+    growTo(joints, jointCapacity);
+    contactCapacity_ = contactCapacity;
+    jointCapacity_ = jointCapacity;
     clear();
 }
 
@@ -37,11 +42,6 @@ void ktIsland::clear() {
     bodyCount = 0;
     contactCount = 0;
     jointCount = 0;
-}
-
-void ktIsland::addBody(ktBody* body) {
-    body->setIslandIndex(bodyCount);
-    bodies[static_cast<size_t>(bodyCount++)] = body;
 }
 
 void ktIsland::integrateVelocities(float dt, ktVec2 gravity) {
@@ -52,8 +52,9 @@ void ktIsland::integrateVelocities(float dt, ktVec2 gravity) {
         b->angularVelocity += dt * b->invI * b->torque;
         b->force = ktVec2();
         b->torque = 0.0f;
-        b->linearVelocity *= clamp(1.0f - dt * b->linearDamping, 0.0f, 1.0f);
-        b->angularVelocity *= clamp(1.0f - dt * b->angularDamping, 0.0f, 1.0f);
+        // Without damping the factor is exactly 1, which changes nothing.
+        if (b->linearDamping != 0.0f) b->linearVelocity *= clamp(1.0f - dt * b->linearDamping, 0.0f, 1.0f);
+        if (b->angularDamping != 0.0f) b->angularVelocity *= clamp(1.0f - dt * b->angularDamping, 0.0f, 1.0f);
         if (b->linearVelocity.lengthSquared() > maxLinearVelocitySquared) {
             b->linearVelocity.normalize();
             b->linearVelocity *= maxLinearVelocity;

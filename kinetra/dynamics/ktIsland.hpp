@@ -8,10 +8,10 @@
 
 #include "kinetra/common/ktMath.hpp"
 #include "kinetra/dynamics/contact/ktContactSolver.hpp"
+#include "kinetra/dynamics/ktBody.hpp"
 
 namespace kinetra {
 
-class ktBody;
 class ktContact;
 class ktJoint;
 class ktContactListener;
@@ -21,8 +21,8 @@ public:
     ktIsland(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity, ktContactListener* contactListener);
     virtual ~ktIsland() = default;
 
-    // Sets new capacities and listener for another world call, keeping the
-    // storage already allocated.
+    // Sets new capacities and listener for another world call. Storage only
+    // grows: a smaller capacity keeps (and does not clear) what is allocated.
     void reset(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
                ktContactListener* contactListener);
     void clear();
@@ -30,11 +30,14 @@ public:
     void solveTOI(const ktTimeStep& subStep);
 
     // The adders do not check the capacities; the world sizes the island.
-    void addBody(ktBody* body);
+    void addBody(ktBody* body) {
+        body->setIslandIndex(bodyCount);
+        bodies[static_cast<size_t>(bodyCount++)] = body;
+    }
     void addContact(ktContact* contact) { contacts[static_cast<size_t>(contactCount++)] = contact; }
     void addJoint(ktJoint* joint) { joints[static_cast<size_t>(jointCount++)] = joint; }
-    bool isContactFull() const { return contactCount >= static_cast<int32_t>(contacts.size()); }
-    bool isJointFull() const { return jointCount >= static_cast<int32_t>(joints.size()); }
+    bool isContactFull() const { return contactCount >= contactCapacity_; }
+    bool isJointFull() const { return jointCount >= jointCapacity_; }
 
     void report(const ktContactConstraint* constraints);
 
@@ -48,6 +51,9 @@ public:
     int32_t jointCount = 0;
 
 private:
+    int32_t contactCapacity_ = 0;
+    int32_t jointCapacity_ = 0;
+
     void integrateVelocities(float dt, ktVec2 gravity);
     void integratePositions(float dt);
     // The position passes of contacts and joints in turn, until both succeed.

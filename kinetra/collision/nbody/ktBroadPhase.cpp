@@ -16,14 +16,6 @@ constexpr char queryResultsFull[] = "Query results full: at most 1024 proxies pe
 
 float component(const ktVec2& v, int axis) { return axis == 0 ? v.x : v.y; }
 
-// Truncates toward zero into 0 .. 0x7FFFFFFF; 2^31 and above (the world's
-// upper edge) saturate instead of overflowing.
-int32_t quantize(double q) {
-    if (!(q > 0.0)) return 0;
-    if (q >= 2147483648.0) return 0x7FFFFFFF;
-    return int32_t(q);
-}
-
 int32_t binarySearch(const std::vector<ktBound>& bounds, int32_t count, int32_t value) {
     int32_t low = 0;
     int32_t high = count - 1;
@@ -57,36 +49,16 @@ ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
     pairManager.initialize(this, callback);
     ktVec2 extent = world.upperBound - world.lowerBound;
     quantizationFactor = ktVec2(quantizationRange / extent.x, quantizationRange / extent.y);
+    for (int axis = 0; axis < 2; ++axis) {
+        quantizers_[axis] = {component(world.lowerBound, axis), component(world.upperBound, axis),
+                             double(component(world.lowerBound, axis)), double(component(quantizationFactor, axis))};
+    }
     proxyCount = 0;
     queryResultCount = 0;
     timeStamp = 1;
 }
 
-bool ktBroadPhase::inRange(const ktAABB& aabb) const {
-    ktVec2 d = ktMax(aabb.lowerBound - worldAABB.upperBound, worldAABB.lowerBound - aabb.upperBound);
-    return ktMax(d.x, d.y) < 0.0f;
-}
-
-ktBoundValues ktBroadPhase::computeBounds(const ktAABB& aabb) const {
-    ktBoundValues values;
-    for (int axis = 0; axis < 2; ++axis) {
-        float worldLower = component(worldAABB.lowerBound, axis);
-        float worldUpper = component(worldAABB.upperBound, axis);
-        double factor = component(quantizationFactor, axis);
-        auto quantizeCoordinate = [&](float c) {
-            // ktMin yields worldUpper for a NaN coordinate.
-            float clamped = ktMax(worldLower, ktMin(c, worldUpper));
-            return quantize((double(clamped) - double(worldLower)) * factor);
-        };
-        values.lowerValues[axis] = quantizeCoordinate(component(aabb.lowerBound, axis)) & 0x7FFFFFFE;
-        values.upperValues[axis] = quantizeCoordinate(component(aabb.upperBound, axis)) | 1;
-    }
-    return values;
-}
-
-bool ktBroadPhase::inUse(int32_t proxyId) const {
-    return proxyId >= 0 && proxyId < maxProxies && proxyPool[proxyId].isValid();
-}
+ktBoundValues ktBroadPhase::computeBounds(const ktAABB& aabb) const { return quantize(aabb); }
 
 ktProxy* ktBroadPhase::getProxy(int32_t proxyId) { return inUse(proxyId) ? &proxyPool[proxyId] : nullptr; }
 
@@ -97,15 +69,6 @@ bool ktBroadPhase::testOverlap(const ktProxy& p1, const ktProxy& p2) const {
         const std::vector<ktBound>& b = bounds[axis];
         if (b[p1.lowerBounds[axis]].value > b[p2.upperBounds[axis]].value) return false;
         if (b[p1.upperBounds[axis]].value < b[p2.lowerBounds[axis]].value) return false;
-    }
-    return true;
-}
-
-bool ktBroadPhase::testOverlap(const ktBoundValues& v, const ktProxy& p) const {
-    for (int axis = 0; axis < 2; ++axis) {
-        const std::vector<ktBound>& b = bounds[axis];
-        if (v.lowerValues[axis] > b[p.upperBounds[axis]].value) return false;
-        if (v.upperValues[axis] < b[p.lowerBounds[axis]].value) return false;
     }
     return true;
 }
@@ -288,15 +251,18 @@ void ktBroadPhase::bufferRemove(int32_t id1, int32_t id2) {
 }
 
 void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const ktBoundValues& oldValues, int axis) {
-    std::vector<ktBound>& b = bounds[axis];
-    ktProxy& proxy = proxyPool[id];
-    int32_t boundCount = 2 * proxyCount;
-    int32_t& lowerIndex = proxy.lowerBounds[axis];
-    int32_t& upperIndex = proxy.upperBounds[axis];
-    int32_t lowerValue = newValues.lowerValues[axis];
-    int32_t upperValue = newValues.upperValues[axis];
-    int32_t deltaLower = lowerValue - b[lowerIndex].value;
-    int32_t deltaUpper = upperValue - b[upperIndex].value;
+    ktBound* b = bounds[axis].data();
+    ktProxy* pool = proxyPool.data();
+    const int32_t boundCount = 2 * proxyCount;
+    // The proxy's own indices are kept in locals: the ends passed on the way
+    // always belong to other proxies (a lower end never passes its own upper
+    // end, whose new value lies above it).
+    int32_t lowerIndex = pool[id].lowerBounds[axis];
+    int32_t upperIndex = pool[id].upperBounds[axis];
+    const int32_t lowerValue = newValues.lowerValues[axis];
+    const int32_t upperValue = newValues.upperValues[axis];
+    const int32_t deltaLower = lowerValue - b[lowerIndex].value;
+    const int32_t deltaUpper = upperValue - b[upperIndex].value;
     b[lowerIndex].value = lowerValue;
     b[upperIndex].value = upperValue;
 
@@ -305,7 +271,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
         while (lowerIndex > 0 && b[lowerIndex - 1].value > lowerValue) {
             ktBound& bound = b[lowerIndex];
             ktBound& previous = b[lowerIndex - 1];
-            ktProxy& other = proxyPool[previous.proxyId];
+            ktProxy& other = pool[previous.proxyId];
             ++previous.stabbingCount;
             if (previous.isUpper()) {
                 if (testOverlap(newValues, other)) bufferAdd(id, previous.proxyId);
@@ -325,7 +291,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
         while (upperIndex < boundCount - 1 && b[upperIndex + 1].value <= upperValue) {
             ktBound& bound = b[upperIndex];
             ktBound& next = b[upperIndex + 1];
-            ktProxy& other = proxyPool[next.proxyId];
+            ktProxy& other = pool[next.proxyId];
             ++next.stabbingCount;
             if (next.isLower()) {
                 if (testOverlap(newValues, other)) bufferAdd(id, next.proxyId);
@@ -345,7 +311,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
         while (lowerIndex < boundCount - 1 && b[lowerIndex + 1].value <= lowerValue) {
             ktBound& bound = b[lowerIndex];
             ktBound& next = b[lowerIndex + 1];
-            ktProxy& other = proxyPool[next.proxyId];
+            ktProxy& other = pool[next.proxyId];
             --next.stabbingCount;
             if (next.isUpper()) {
                 if (testOverlap(oldValues, other)) bufferRemove(id, next.proxyId);
@@ -365,7 +331,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
         while (upperIndex > 0 && b[upperIndex - 1].value > upperValue) {
             ktBound& bound = b[upperIndex];
             ktBound& previous = b[upperIndex - 1];
-            ktProxy& other = proxyPool[previous.proxyId];
+            ktProxy& other = pool[previous.proxyId];
             --previous.stabbingCount;
             if (previous.isLower()) {
                 if (testOverlap(oldValues, other)) bufferRemove(id, previous.proxyId);
@@ -379,23 +345,52 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
             --upperIndex;
         }
     }
+
+    pool[id].lowerBounds[axis] = lowerIndex;
+    pool[id].upperBounds[axis] = upperIndex;
 }
 
 void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
     if (!inUse(proxyId)) return;
     if (!aabb.isValid()) throw zq::core::Exception("Invalid AABB");
 
-    ktBoundValues newValues = computeBounds(aabb);
-    ktBoundValues oldValues;
+    const ktBoundValues newValues = quantize(aabb);
     const ktProxy& proxy = proxyPool[proxyId];
+    ktBoundValues oldValues;
     for (int axis = 0; axis < 2; ++axis) {
         oldValues.lowerValues[axis] = bounds[axis][proxy.lowerBounds[axis]].value;
         oldValues.upperValues[axis] = bounds[axis][proxy.upperBounds[axis]].value;
     }
 
-    moveError = nullptr;
-    moveBounds(proxyId, newValues, oldValues, 0);
-    moveBounds(proxyId, newValues, oldValues, 1);
+    const int32_t last = 2 * proxyCount - 1;
+    bool passes[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        ktBound* b = bounds[axis].data();
+        const int32_t lowerIndex = proxy.lowerBounds[axis];
+        const int32_t upperIndex = proxy.upperBounds[axis];
+        const int32_t lower = newValues.lowerValues[axis];
+        const int32_t upper = newValues.upperValues[axis];
+        // Whether an end passes a neighbour, by the tests moveBounds starts
+        // each of its walks with. An own end is seen at its old value here
+        // and at its new one there; the new upper value always lies above
+        // the new lower one, so this can only report a pass moveBounds then
+        // finds none for.
+        passes[axis] = (lower < oldValues.lowerValues[axis] && lowerIndex > 0 && b[lowerIndex - 1].value > lower) ||
+                       (lower > oldValues.lowerValues[axis] && lowerIndex < last && b[lowerIndex + 1].value <= lower) ||
+                       (upper > oldValues.upperValues[axis] && upperIndex < last && b[upperIndex + 1].value <= upper) ||
+                       (upper < oldValues.upperValues[axis] && upperIndex > 0 && b[upperIndex - 1].value > upper);
+        if (!passes[axis]) {
+            // No end passes another: the order, the stabbing counts and the
+            // pairs stay as they are. (Overlap tests of the other axis read
+            // only other proxies' ends.)
+            b[lowerIndex].value = lower;
+            b[upperIndex].value = upper;
+        }
+    }
+    // Empty here: a failure recorded by a move is raised and cleared below.
+    assert(!moveError);
+    if (passes[0]) moveBounds(proxyId, newValues, oldValues, 0);
+    if (passes[1]) moveBounds(proxyId, newValues, oldValues, 1);
     validate();
     if (moveError) std::rethrow_exception(std::exchange(moveError, nullptr));
 }

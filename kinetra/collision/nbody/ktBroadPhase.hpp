@@ -65,7 +65,10 @@ public:
     ktBroadPhase& operator=(const ktBroadPhase&) = delete;
 
     // True when the box overlaps the world box with positive extent on both axes.
-    bool inRange(const ktAABB& aabb) const;
+    bool inRange(const ktAABB& aabb) const {
+        ktVec2 d = ktMax(aabb.lowerBound - worldAABB.upperBound, worldAABB.lowerBound - aabb.upperBound);
+        return ktMax(d.x, d.y) < 0.0f;
+    }
 
     // Enters a box and reports its pairs (and any buffered changes) before
     // returning the new proxy id.
@@ -84,7 +87,14 @@ public:
 
     // Overlap by stored bound values.
     bool testOverlap(const ktProxy& p1, const ktProxy& p2) const;
-    bool testOverlap(const ktBoundValues& b, const ktProxy& p) const;
+    bool testOverlap(const ktBoundValues& v, const ktProxy& p) const {
+        for (int axis = 0; axis < 2; ++axis) {
+            const std::vector<ktBound>& b = bounds[axis];
+            if (v.lowerValues[axis] > b[p.upperBounds[axis]].value) return false;
+            if (v.upperValues[axis] < b[p.lowerBounds[axis]].value) return false;
+        }
+        return true;
+    }
 
     // User data of the proxies overlapping the box: maxCount entries, the
     // ones after the found proxies null; empty when nothing overlaps.
@@ -108,11 +118,38 @@ public:
     int32_t timeStamp = 1;
 
 private:
+    // Quantisation of one axis: clamps a coordinate to the world box and
+    // scales its offset from the lower edge, truncating toward zero into
+    // 0 .. 0x7FFFFFFF (2^31 and above, the upper edge, saturate).
+    struct AxisQuantizer {
+        float lower = 0.0f;
+        float upper = 0.0f;
+        double lowerD = 0.0;
+        double factor = 0.0;
+
+        int32_t operator()(float c) const {
+            // ktMin yields the upper edge for a NaN coordinate.
+            const float clamped = ktMax(lower, ktMin(c, upper));
+            const double q = (double(clamped) - lowerD) * factor;
+            if (!(q > 0.0)) return 0;
+            if (q >= 2147483648.0) return 0x7FFFFFFF;
+            return int32_t(q);
+        }
+    };
+
     struct AxisRange {
         int32_t lower;
         int32_t upper;
     };
 
+    ktBoundValues quantize(const ktAABB& aabb) const {
+        const AxisQuantizer& x = quantizers_[0];
+        const AxisQuantizer& y = quantizers_[1];
+        ktBoundValues values;
+        values.lowerValues = {x(aabb.lowerBound.x) & 0x7FFFFFFE, y(aabb.lowerBound.y) & 0x7FFFFFFE};
+        values.upperValues = {x(aabb.upperBound.x) | 1, y(aabb.upperBound.y) | 1};
+        return values;
+    }
     AxisRange queryAxis(int32_t lowerValue, int32_t upperValue, int axis, int32_t boundCount);
     void incrementOverlapCount(int32_t proxyId);
     void incrementTimeStamp();
@@ -123,11 +160,14 @@ private:
     void checkPairRoomForNewProxy(int32_t id);
     void bufferAdd(int32_t id1, int32_t id2);
     void bufferRemove(int32_t id1, int32_t id2);
-    bool inUse(int32_t proxyId) const;
+    bool inUse(int32_t proxyId) const { return proxyId >= 0 && proxyId < maxProxies && proxyPool[proxyId].isValid(); }
 
     // The first capacity failure met while moving a proxy; raised once the
     // move has finished so the bound arrays stay sorted.
     std::exception_ptr moveError;
+    // Prepared from worldAABB and quantizationFactor, which stay as the
+    // constructor set them.
+    std::array<AxisQuantizer, 2> quantizers_;
 };
 
 } // namespace kinetra

@@ -141,8 +141,8 @@ void ktContactManager::destroy(ktContact* c) {
 void ktContactManager::collide() {
     ktContactListener* listener = world->contactListener;
     for (ktContact* c = world->contactList; c; c = c->next) {
-        ktBody* b1 = c->getShape1()->body;
-        ktBody* b2 = c->getShape2()->body;
+        ktBody* b1 = c->shape1->body;
+        ktBody* b2 = c->shape2->body;
         if (b1->isSleeping() && b2->isSleeping()) continue;
         c->update(listener);
     }

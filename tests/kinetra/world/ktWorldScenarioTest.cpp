@@ -93,6 +93,23 @@ TEST(ktWorldScenario, BulletDoesNotTunnelThroughAThinWall) {
     }
 }
 
+TEST(ktWorldScenario, SwitchingTheContinuousPassOffAndOnKeepsEveryBodyInItsIsland) {
+    auto world = makeWorld();
+    world->setSleepEnabled(false);
+    addBox(*world, ktVec2(0.0f, -1.0f), 20.0f, 1.0f, 0.0f);
+    ktBody* top = nullptr;
+    for (int i = 0; i < 3; ++i) top = addBox(*world, ktVec2(0.0f, 0.5f + float(i)), 0.5f, 0.5f);
+    ktBody* falling = addCircle(*world, ktVec2(10.0f, 60.0f), 0.5f);
+    for (bool continuous : {true, false, true, false}) {
+        world->setContinuousPhysics(continuous);
+        const float height = falling->getPosition().y;
+        run(*world, 30);
+        // Every body is still solved, with every contact it has.
+        EXPECT_LT(falling->getPosition().y, height - 1.0f) << "continuous " << continuous;
+        EXPECT_NEAR(top->getPosition().y, 2.5f, 6.0f * linearSlop) << "continuous " << continuous;
+    }
+}
+
 class CountingBoundaryListener : public ktBoundaryListener {
 public:
     void onOutOfBounds(ktBody* body) override { reported.push_back(body); }
