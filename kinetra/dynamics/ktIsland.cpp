@@ -80,12 +80,11 @@ void ktIsland::solve(const ktTimeStep& step, ktVec2 gravity, bool allowSleep) {
     integrateVelocities(step.dt, gravity);
 
     contactSolver.reset(step, contacts.data(), contactCount, bodies.data(), bodyCount);
-    contactSolver.warmStart(step);
-    for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->prepareVelocitySolve(step);
-
     if (jointCount == 0) {
-        contactSolver.solveVelocities(step.velocityIterations);
+        contactSolver.warmStartAndSolveVelocities(step, step.velocityIterations);
     } else {
+        contactSolver.warmStart(step);
+        for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->prepareVelocitySolve(step);
         for (int32_t it = 0; it < step.velocityIterations; ++it) {
             for (int32_t j = 0; j < jointCount; ++j) joints[static_cast<size_t>(j)]->solveVelocities(step);
             contactSolver.solveVelocities();
