@@ -10,6 +10,19 @@ namespace kinetra {
 
 using ktLanes = float __attribute__((vector_size(16)));
 
+// Marks a hot function to be compiled twice, for AVX and for the baseline
+// processor, the loader picking the one the processor runs. AVX's
+// three-operand forms save register copies; without FMA every float
+// operation rounds as in the baseline version, so both give the same results.
+// GCC only: Clang takes the attribute neither on templates nor on a
+// definition after the declaration.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KT_HOT_CLONES __attribute__((target_clones("avx", "default")))
+#endif
+#ifndef KT_HOT_CLONES
+#define KT_HOT_CLONES
+#endif
+
 // The four floats from values[0] to values[3].
 inline ktLanes loadLanes(const float* values) {
     ktLanes lanes;

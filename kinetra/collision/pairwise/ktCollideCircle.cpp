@@ -1,5 +1,7 @@
 #include "kinetra/collision/pairwise/ktCollideCircle.hpp"
 
+#include "kinetra/common/ktLanes.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -58,7 +60,7 @@ void writePoint(ktManifoldPoint& mp, const ktVec2& position, const ktTransform& 
 
 } // namespace
 
-void collideCircles(ktManifold& manifold, const ktCircle* circle1, const ktCircle* circle2) {
+KT_HOT_CLONES void collideCircles(ktManifold& manifold, const ktCircle* circle1, const ktCircle* circle2) {
     manifold.pointCount = 0;
     const ktTransform& T1 = circle1->getBody()->transform;
     const ktTransform& T2 = circle2->getBody()->transform;
@@ -80,7 +82,7 @@ void collideCircles(ktManifold& manifold, const ktCircle* circle1, const ktCircl
     writePoint(mp, p, T1, T2, separation);
 }
 
-void collidePolygonAndCircle(ktManifold& manifold, const ktPolygon* polygon, const ktCircle* circle) {
+KT_HOT_CLONES void collidePolygonAndCircle(ktManifold& manifold, const ktPolygon* polygon, const ktCircle* circle) {
     manifold.pointCount = 0;
     const ktTransform& T1 = polygon->getBody()->transform;
     const ktTransform& T2 = circle->getBody()->transform;

@@ -131,7 +131,7 @@ ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy, const
 }
 
 template <int32_t FixedCount>
-float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
+KT_HOT_CLONES float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
     const ktPolygon* poly1 = p1.poly;
     const int32_t count1 = vertexCountOf<FixedCount>(poly1);
 
@@ -201,7 +201,7 @@ float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
 }
 
 template <int32_t FixedCount>
-void incidentEdge(ktClipVertex c[2], const Placed& p1, int32_t edge1, const Placed& p2) {
+KT_HOT_CLONES void incidentEdge(ktClipVertex c[2], const Placed& p1, int32_t edge1, const Placed& p2) {
     const ktPolygon* poly2 = p2.poly;
     const int32_t count2 = vertexCountOf<FixedCount>(poly2);
     ktVec2 normal1 = mulT(p2.T.R, p1.world.normal(edge1));
@@ -262,7 +262,7 @@ int32_t clipSegmentToLine(ktClipVertex vOut[2], const ktClipVertex vIn[2], const
 namespace {
 
 template <int32_t FixedCount>
-void collide(ktManifold& manifold, const ktPolygon* polyA, const ktPolygon* polyB) {
+KT_HOT_CLONES void collide(ktManifold& manifold, const ktPolygon* polyA, const ktPolygon* polyB) {
     manifold.pointCount = 0;
     const ktTransform& TA = polyA->getBody()->transform;
     const ktTransform& TB = polyB->getBody()->transform;

@@ -82,8 +82,8 @@ void ktContactSolver::saveVelocities() {
     }
 }
 
-void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount,
-                            ktBody* const* bodies, int32_t bodyCount) {
+KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount,
+                                          ktBody* const* bodies, int32_t bodyCount) {
     step = timeStep;
     // A contact makes at most one constraint, from its one manifold. Every
     // field a constraint's solve reads is written below; no clearing first.
@@ -396,7 +396,7 @@ void ktContactSolver::warmStartAndSolveVelocities(const ktTimeStep& warmStep, in
     saveVelocities();
 }
 
-void ktContactSolver::warmStartPass(float dtRatio) {
+KT_HOT_CLONES void ktContactSolver::warmStartPass(float dtRatio) {
     const ktLanes ratio = broadcast(dtRatio);
     const ktContactConstraintRest* rest = rest_.data();
     ktContactConstraint* const end = constraints.data() + constraintCount;
@@ -423,7 +423,7 @@ void ktContactSolver::solveVelocities(int32_t iterations) {
 
 // One Gauss-Seidel pass: per constraint the normal impulses, then friction
 // point by point, each seeing the velocities as updated so far.
-void ktContactSolver::solveVelocityPass() {
+KT_HOT_CLONES void ktContactSolver::solveVelocityPass() {
     ktContactConstraint* const end = constraints.data() + constraintCount;
     for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
         ktContactConstraint& c = *cc;
@@ -526,7 +526,7 @@ inline void ktContactSolver::rebuildRotation(Position& p) {
 // rotation is read next: at its next contact point or at the write-back.
 // Vectors sit in the low two lanes; each lane takes the scalar formula's
 // operations.
-bool ktContactSolver::solvePositionPass(float baumgarte) {
+KT_HOT_CLONES bool ktContactSolver::solvePositionPass(float baumgarte) {
     float minSeparation = 0.0f;
     const PositionConstraint* const end = positionConstraints_.data() + constraintCount;
     for (const PositionConstraint* pc = positionConstraints_.data(); pc != end; ++pc) {
