@@ -274,7 +274,9 @@ struct PairVelocities {
 void solveNormal(PairVelocities& p, ktConstraintPoint& cp) {
     const ktLanes P = (p.V2 - p.V1) * loadAligned(cp.normalArms);
     const float vn = (lane<0>(P) + lane<1>(P)) + lane<2>(p.V2) * cp.rn2() - lane<2>(p.V1) * cp.rn1();
-    const float newImpulse = ktMax(cp.normalImpulse - cp.normalMass * (vn - cp.bias), 0.0f);
+    // maxss(x, 0) is x > 0 ? x : 0, as ktMax(x, 0), in one instruction.
+    const float newImpulse =
+        _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(cp.normalImpulse - cp.normalMass * (vn - cp.bias)), _mm_setzero_ps()));
     p.apply(cp.normalArms, newImpulse - cp.normalImpulse);
     cp.normalImpulse = newImpulse;
 }
@@ -427,7 +429,11 @@ KT_HOT_CLONES void ktContactSolver::solveVelocityPass() {
     ktContactConstraint* const end = constraints.data() + constraintCount;
     for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
         ktContactConstraint& c = *cc;
-        PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadAligned(c.massLanes1),
+        // Held here: the velocity stores may alias the constraint, which
+        // would otherwise be read again for the second pointer.
+        ktBodyVelocity* const velocity1 = c.velocity1;
+        ktBodyVelocity* const velocity2 = c.velocity2;
+        PairVelocities p{lanesOf(*velocity1), lanesOf(*velocity2), loadAligned(c.massLanes1),
                          loadAligned(c.massLanes2)};
         if (c.pointCount == 1) {
             solveNormal(p, c.points[0]);
@@ -437,8 +443,8 @@ KT_HOT_CLONES void ktContactSolver::solveVelocityPass() {
             solveFriction(p, c.points[0], c.friction);
             solveFriction(p, c.points[1], c.friction);
         }
-        store(*c.velocity1, p.V1);
-        store(*c.velocity2, p.V2);
+        store(*velocity1, p.V1);
+        store(*velocity2, p.V2);
     }
 }
 
