@@ -115,8 +115,8 @@ KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact*
         ktShape* shape2 = contact->shape2;
         ktBody* b1 = shape1->body;
         ktBody* b2 = shape2->body;
-        const float im1 = b1->invMass, iI1 = b1->invI, m1 = b1->mass;
-        const float im2 = b2->invMass, iI2 = b2->invI, m2 = b2->mass;
+        const float im1 = b1->invMass, iI1 = b1->invI;
+        const float im2 = b2->invMass, iI2 = b2->invI;
         const ktMatrix22& R1 = b1->transform.R;
         const ktMatrix22& R2 = b2->transform.R;
 
@@ -129,12 +129,19 @@ KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact*
         pc.index2 = b2->solverIndex;
         pc.static1 = b1->isStatic;
         pc.static2 = b2->isStatic;
-        pc.normal = manifold.normal;
-        // 1 for a dynamic body, 0 for a static one.
-        pc.invMass1 = m1 * im1;
-        pc.invI1 = m1 * iI1;
-        pc.invMass2 = m2 * im2;
-        pc.invI2 = m2 * iI2;
+        // The bodies' (mass, invMass, I, invI), declared side by side, and
+        // their products m im, m iI: 1 for a dynamic body, 0 for a static one.
+        const ktLanes body1 = loadLanes(&b1->mass), body2 = loadLanes(&b2->mass);
+        const ktLanes masses12 = _mm_shuffle_ps(body1, body2, _MM_SHUFFLE(0, 0, 0, 0));
+        const ktLanes invMasses12 = _mm_shuffle_ps(body1, body2, _MM_SHUFFLE(1, 1, 1, 1));
+        const ktLanes invInertias12 = _mm_shuffle_ps(body1, body2, _MM_SHUFFLE(3, 3, 3, 3));
+        const ktLanes scaledMasses = masses12 * invMasses12;     // (sm1, sm1, sm2, sm2)
+        const ktLanes scaledInertias = masses12 * invInertias12; // (si1, si1, si2, si2)
+        storeLanes(pc.normalTwice, _mm_movelh_ps(loadTwo(&manifold.normal.x), loadTwo(&manifold.normal.x)));
+        storeLanes(pc.massLanes, _mm_xor_ps(scaledMasses, ktLanes{-0.0f, -0.0f, 0.0f, 0.0f}));
+        storeLanes(pc.inertiaLanes,
+                   _mm_xor_ps(_mm_and_ps(scaledInertias, _mm_castsi128_ps(_mm_setr_epi32(-1, 0, -1, 0))),
+                              ktLanes{-0.0f, 0.0f, 0.0f, 0.0f}));
         // An island holds both bodies of each of its contacts.
         assert(holdsVelocityOf(b1) && holdsVelocityOf(b2));
         c.velocity1 = &velocities_[static_cast<size_t>(b1->solverIndex)];
@@ -160,8 +167,11 @@ KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact*
         const ktLanes rotation1 = loadLanes(&R1.col1.x), rotation2 = loadLanes(&R2.col1.x);
         const ktLanes ntY = {n.y, n.y, t.y, t.y}, ntX = {n.x, n.x, t.x, t.x};
         const ktLanes N = loadTwo(&manifold.normal.x), T = {t.x, t.y, 0.0f, 0.0f};
-        const ktLanes massSum = {im1 + im2, im1 + im2, pc.invMass1 + pc.invMass2, 1.0f};
-        const ktLanes inertia1 = {iI1, iI1, pc.invI1, 0.0f}, inertia2 = {iI2, iI2, pc.invI2, 0.0f};
+        // Lane 3 of these is not read.
+        const ktLanes massSum = _mm_shuffle_ps(invMasses12, scaledMasses, _MM_SHUFFLE(0, 0, 0, 0)) +
+                                _mm_shuffle_ps(invMasses12, scaledMasses, _MM_SHUFFLE(2, 2, 2, 2));
+        const ktLanes inertia1 = _mm_shuffle_ps(invInertias12, scaledInertias, _MM_SHUFFLE(0, 0, 0, 0));
+        const ktLanes inertia2 = _mm_shuffle_ps(invInertias12, scaledInertias, _MM_SHUFFLE(2, 2, 2, 2));
         float normalDenominator[2] = {};
         for (int32_t j = 0; j < c.pointCount; ++j) {
             const ktManifoldPoint& mp = manifold.points[j];
@@ -184,10 +194,10 @@ KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact*
             const ktLanes r1 = shuffleLanes<0, 2, 0, 0>(crosses);
             const ktLanes r2 = shuffleLanes<1, 3, 1, 1>(crosses);
             const ktLanes denominators = massSum + inertia1 * r1 * r1 + inertia2 * r2 * r2;
-            const ktLanes masses = broadcast(1.0f) / denominators;
+            const ktLanes masses = broadcast(1.0f) / denominators; // lane 3 unused
             normalDenominator[j] = denominators[0];
             std::memcpy(&cp.normalMass, &masses, 2 * sizeof(float)); // and tangentMass
-            pp.mass = masses[2];
+            pp.negatedMass = -masses[2];
             storeLanes(cp.normalArms, __builtin_shufflevector(N, crosses, 0, 1, 4, 5));
             storeLanes(cp.tangentArms, __builtin_shufflevector(T, crosses, 0, 1, 6, 7));
 
@@ -470,9 +480,9 @@ bool ktContactSolver::solvePositions(float baumgarte) {
         const PositionConstraint& pc = positionConstraints_[static_cast<size_t>(i)];
         ktBody* b1 = bodies_[static_cast<size_t>(pc.index1)];
         ktBody* b2 = bodies_[static_cast<size_t>(pc.index2)];
-        const float im1 = pc.invMass1, iI1 = pc.invI1;
-        const float im2 = pc.invMass2, iI2 = pc.invI2;
-        const ktVec2 n = pc.normal;
+        const float im1 = -pc.massLanes[0], iI1 = -pc.inertiaLanes[0];
+        const float im2 = pc.massLanes[2], iI2 = pc.inertiaLanes[2];
+        const ktVec2 n = pc.normal();
         for (int32_t j = 0; j < pc.pointCount; ++j) {
             const PositionConstraint::Point& cp = pc.points[j];
             const ktVec2 arm1 = mul(b1->transform.R, cp.localArm1);
@@ -484,7 +494,7 @@ bool ktContactSolver::solvePositions(float baumgarte) {
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
             // Within the slop nothing moves.
             if (corr == 0.0f) continue;
-            const float impulse = -cp.mass * corr;
+            const float impulse = cp.negatedMass * corr;
             const ktVec2 P = impulse * n;
 
             // A static body (zero scaled inverse masses) does not move.
@@ -530,45 +540,49 @@ inline void ktContactSolver::rebuildRotation(Position& p) {
 // solvePositions on the position array. A body takes a new rotation only
 // when its angle changed, as ktBody::rotation would, and only when the
 // rotation is read next: at its next contact point or at the write-back.
-// Vectors sit in the low two lanes; each lane takes the scalar formula's
-// operations.
+// Both bodies' vectors sit side by side in one set of lanes, (body1, body2);
+// each lane takes the scalar formula's operations.
 KT_HOT_CLONES bool ktContactSolver::solvePositionPass(float baumgarte) {
     float minSeparation = 0.0f;
+    Position* const positions = positions_.data();
     const PositionConstraint* const end = positionConstraints_.data() + constraintCount;
     for (const PositionConstraint* pc = positionConstraints_.data(); pc != end; ++pc) {
-        Position& b1 = positions_[static_cast<size_t>(pc->index1)];
-        Position& b2 = positions_[static_cast<size_t>(pc->index2)];
+        Position& b1 = positions[pc->index1];
+        Position& b2 = positions[pc->index2];
+        const ktLanes N = loadAligned(pc->normalTwice);
         for (int32_t j = 0; j < pc->pointCount; ++j) {
+            const PositionConstraint::Point& cp = pc->points[j];
             const ktMatrix22& R1 = rotationOf(b1);
             const ktMatrix22& R2 = rotationOf(b2);
-            // mul(R, arm) = col1 arm.x + col2 arm.y: (col1, col2) * (arm.x, arm.x, arm.y, arm.y), halves added.
-            const ktLanes L = loadLanes(&pc->points[j].localArm1.x);
-            ktLanes arm1 = loadLanes(&R1.col1.x) * lowPairs(L);
-            ktLanes arm2 = loadLanes(&R2.col1.x) * highPairs(L);
-            arm1 += upperHalf(arm1);
-            arm2 += upperHalf(arm2);
-            const ktLanes c1 = loadTwo(&b1.c.x), c2 = loadTwo(&b2.c.x);
-            const ktLanes N = loadTwo(&pc->normal.x);
+            // mul(R, arm) = col1 arm.x + col2 arm.y, for both arms at once.
+            const ktLanes L = loadLanes(&cp.localArm1.x);
+            const ktLanes columns1 = _mm_movelh_ps(loadTwo(&R1.col1.x), loadTwo(&R2.col1.x));
+            const ktLanes columns2 = _mm_movelh_ps(loadTwo(&R1.col2.x), loadTwo(&R2.col2.x));
+            const ktLanes arms = columns1 * shuffleLanes<0, 0, 2, 2>(L) + columns2 * shuffleLanes<1, 1, 3, 3>(L);
+            const ktLanes C = _mm_movelh_ps(loadTwo(&b1.c.x), loadTwo(&b2.c.x));
             // dot(p2 - p1, n) with p = c + arm
-            const ktLanes D = ((c2 + arm2) - (c1 + arm1)) * N;
-            const float s = (D[0] + D[1]) + pc->points[j].separation;
+            const ktLanes points = C + arms;
+            const ktLanes D = (_mm_movehl_ps(points, points) - points) * N;
+            const float s = (lane<0>(D) + lane<1>(D)) + cp.separation;
             minSeparation = ktMin(minSeparation, s);
             const float corr = baumgarte * clamp(s + linearSlop, -maxPositionCorrection, 0.0f);
             if (corr == 0.0f) continue;
-            const float impulse = -pc->points[j].mass * corr;
+            const float impulse = cp.negatedMass * corr;
+            // P = impulse n twice; c1 -= im1 P, c2 += im2 P.
             const ktLanes P = broadcast(impulse) * N;
-            // cross(arm, P) = arm.x P.y - arm.y P.x
-            const ktLanes swappedP = shuffleLanes<1, 0, 3, 2>(P);
-
+            const ktLanes moved = C + loadAligned(pc->massLanes) * P;
+            // cross(arm, P) = arm.x P.y - arm.y P.x in lanes 0 and 2, then
+            // a1 -= iI1 cross(arm1, P), a2 += iI2 cross(arm2, P).
+            const ktLanes X = arms * shuffleLanes<1, 0, 3, 2>(P);
+            const ktLanes turns = loadAligned(pc->inertiaLanes) * (X - shuffleLanes<1, 0, 3, 2>(X));
+            // A static body (zero scaled inverse masses) does not move.
             if (!pc->static1) {
-                storeTwo(&b1.c.x, c1 - broadcast(pc->invMass1) * P);
-                const ktLanes X = arm1 * swappedP;
-                b1.a -= pc->invI1 * (X[0] - X[1]);
+                storeTwo(&b1.c.x, moved);
+                b1.a += lane<0>(turns);
             }
             if (!pc->static2) {
-                storeTwo(&b2.c.x, c2 + broadcast(pc->invMass2) * P);
-                const ktLanes X = arm2 * swappedP;
-                b2.a += pc->invI2 * (X[0] - X[1]);
+                storeTwo(&b2.c.x, _mm_movehl_ps(moved, moved));
+                b2.a += lane<2>(turns);
             }
         }
     }

@@ -133,22 +133,30 @@ private:
     void solveVelocityPass();
 
     // What the position correction reads of a constraint, side by side.
-    struct PositionConstraint {
+    // Both bodies' quantities sit side by side as lanes (body1, body2), the
+    // first body's corrections negated: c1 - x is c1 + (-x) bit for bit.
+    struct alignas(16) PositionConstraint {
         struct Point {
             // The manifold point less the body's centre of mass, in body1 and
             // body2 coordinates: the arms before the rotation.
             ktVec2 localArm1, localArm2; // side by side
             float separation = 0.0f;
-            float mass = 0.0f;
+            // Minus the point's mass, which the correction's impulse takes.
+            float negatedMass = 0.0f;
         };
         Point points[2];
-        ktVec2 normal;
+        // The normal twice, (n.x, n.y, n.x, n.y).
+        alignas(16) float normalTwice[4] = {};
+        // Mass-scaled inverse masses (-im1, -im1, im2, im2) and inertias
+        // (-iI1, 0, iI2, 0), 0 for a static body.
+        alignas(16) float massLanes[4] = {};
+        alignas(16) float inertiaLanes[4] = {};
         // The bodies' places in the position array.
         int32_t index1 = 0, index2 = 0;
-        // Mass-scaled inverse masses and inertias (0 for a static body).
-        float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
         int32_t pointCount = 0;
         bool static1 = false, static2 = false;
+
+        ktVec2 normal() const { return ktVec2(normalTwice[0], normalTwice[1]); }
     };
     // A body's centre and angle as the position correction works on them,
     // with the rotation by the angle R was last built for: R is rebuilt only
