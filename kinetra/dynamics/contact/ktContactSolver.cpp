@@ -51,6 +51,12 @@ ktLanes loadTwo(const float* values) {
 
 void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
 
+// A body's (mass, invMass, I, invI) to (invMass, invMass, invI, 0).
+ktLanes massLanesOf(ktLanes body) {
+    const ktLanes high = _mm_unpackhi_ps(body, _mm_setzero_ps()); // (I, 0, invI, 0)
+    return _mm_shuffle_ps(body, high, _MM_SHUFFLE(3, 2, 1, 1));
+}
+
 } // namespace
 
 ktContactSolver::ktContactSolver(const ktTimeStep& timeStep, ktContact* const* contacts, int32_t contactCount) {
@@ -149,9 +155,8 @@ KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact*
         c.pointCount = manifold.pointCount;
         c.friction = mixFriction(shape1->friction, shape2->friction);
         c.restitution = mixRestitution(shape1->restitution, shape2->restitution);
-        const float lanes1[4] = {im1, im1, iI1, 0.0f}, lanes2[4] = {im2, im2, iI2, 0.0f};
-        std::memcpy(c.massLanes1, lanes1, sizeof lanes1);
-        std::memcpy(c.massLanes2, lanes2, sizeof lanes2);
+        storeLanes(c.massLanes1, massLanesOf(body1));
+        storeLanes(c.massLanes2, massLanesOf(body2));
 
         // Without restitution the bounce bias -0 * vRel is +0 for any finite
         // approach speed (velocities are bounded), the bias it starts from.
