@@ -228,7 +228,7 @@ KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact*
                 const float inv = 1.0f / det;
                 storeLanes(c.blockLanes, ktLanes{k11, k12, k12, k22});
                 storeLanes(c.inverseLanes, ktLanes{inv * k22, -inv * k12, -inv * k12, inv * k11});
-                storeLanes(c.blockBias, ktLanes{A.bias, B.bias, 0.0f, 0.0f});
+                storeLanes(c.blockState, ktLanes{A.bias, B.bias, A.normalImpulse, B.normalImpulse});
             } else {
                 // Nearly redundant points: solve the first one alone.
                 c.pointCount = 1;
@@ -315,13 +315,13 @@ bool solveBlockEdge(const ktContactConstraint& c, float bx, float by, ktLanes& x
     return true;
 }
 
-// Lanes (a, b, 0, 0).
-ktLanes pairOf(const float& a, const float& b) { return _mm_unpacklo_ps(_mm_load_ss(&a), _mm_load_ss(&b)); }
-
 // The normal impulses of two points as a block, in lanes 0 and 1: for the
 // old impulses a, b = (vn - bias) - K a and the new ones x = -K^-1 b, so that
-// K x = K a - (vn - bias).
-void solveBlock(PairVelocities& p, ktContactConstraint& c) {
+// K x = K a - (vn - bias). The impulses are written to blockState, and with
+// writePoints also to the points.
+// Always inlined: as a call, the pair's velocities would go through memory.
+template <bool writePoints>
+[[gnu::always_inline]] inline void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     ktConstraintPoint& cpA = c.points[0];
     ktConstraintPoint& cpB = c.points[1];
     const ktLanes JA = loadAligned(cpA.normalArms), JB = loadAligned(cpB.normalArms);
@@ -331,9 +331,10 @@ void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     const ktLanes WR = _mm_shuffle_ps(p.V1, p.V2, _MM_SHUFFLE(2, 2, 2, 2)) * _mm_unpackhi_ps(JA, JB);
     const ktLanes vn = (dvn + _mm_movehl_ps(WR, WR)) - WR;
     // K a = (k11 ax + k12 ay, k12 ax + k22 ay) from (k11, k12, k12, k22) (ax, ax, ay, ay).
-    const ktLanes a = pairOf(cpA.normalImpulse, cpB.normalImpulse);
+    const ktLanes state = loadAligned(c.blockState);
+    const ktLanes a = _mm_movehl_ps(state, state);
     const ktLanes KA = loadAligned(c.blockLanes) * _mm_unpacklo_ps(a, a);
-    const ktLanes b = (vn - loadAligned(c.blockBias)) - (KA + _mm_movehl_ps(KA, KA));
+    const ktLanes b = (vn - state) - (KA + _mm_movehl_ps(KA, KA));
     // -K^-1 b likewise from the inverse's columns.
     const ktLanes IB = loadAligned(c.inverseLanes) * _mm_unpacklo_ps(b, b);
     ktLanes x = -(IB + _mm_movehl_ps(IB, IB));
@@ -352,14 +353,17 @@ void solveBlock(PairVelocities& p, ktContactConstraint& c) {
     const ktLanes N1 = loadAligned(c.normalOne);
     p.V1 -= (p.M1 * U1) * N1;
     p.V2 += (p.M2 * U2) * N1;
-    cpA.normalImpulse = lane<0>(x);
-    cpB.normalImpulse = lane<1>(x);
+    storeTwo(&c.blockState[2], x);
+    if constexpr (writePoints) {
+        cpA.normalImpulse = lane<0>(x);
+        cpB.normalImpulse = lane<1>(x);
+    }
 }
 
 // The friction impulse of a point, within friction times its normal impulse.
-void solveFriction(PairVelocities& p, ktConstraintPoint& cp, float friction) {
+void solveFriction(PairVelocities& p, ktConstraintPoint& cp, float friction, float normalImpulse) {
     const float vt = p.along(cp.tangentArms);
-    const float limit = friction * cp.normalImpulse;
+    const float limit = friction * normalImpulse;
     const float newImpulse = clamp(cp.tangentImpulse - cp.tangentMass * vt, -limit, limit);
     p.apply(cp.tangentArms, newImpulse - cp.tangentImpulse);
     cp.tangentImpulse = newImpulse;
@@ -391,6 +395,7 @@ void ktContactSolver::warmStart(const ktTimeStep& warmStep) {
             for (int32_t j = 0; j < c.pointCount; ++j) {
                 c.points[j].normalImpulse = 0.0f;
                 c.points[j].tangentImpulse = 0.0f;
+                c.blockState[2 + j] = 0.0f;
             }
         }
         return;
@@ -409,7 +414,7 @@ void ktContactSolver::warmStartAndSolveVelocities(const ktTimeStep& warmStep, in
     }
     loadVelocities();
     warmStartPass(warmStep.dtRatio);
-    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
+    solveVelocityPasses(iterations);
     saveVelocities();
 }
 
@@ -423,7 +428,11 @@ KT_HOT_CLONES void ktContactSolver::warmStartPass(float dtRatio) {
         PairVelocities p{lanesOf(*c.velocity1), lanesOf(*c.velocity2), loadAligned(c.massLanes1),
                          loadAligned(c.massLanes2)};
         warmStartPoint(p, c.points[0], r.points[0], ratio);
-        if (c.pointCount == 2) warmStartPoint(p, c.points[1], r.points[1], ratio);
+        if (c.pointCount == 2) {
+            warmStartPoint(p, c.points[1], r.points[1], ratio);
+            c.blockState[2] = c.points[0].normalImpulse;
+            c.blockState[3] = c.points[1].normalImpulse;
+        }
         store(*c.velocity1, p.V1);
         store(*c.velocity2, p.V2);
     }
@@ -434,15 +443,23 @@ void ktContactSolver::solveVelocities() { solveVelocities(1); }
 void ktContactSolver::solveVelocities(int32_t iterations) {
     if (iterations <= 0 || constraintCount == 0) return;
     loadVelocities();
-    for (int32_t it = 0; it < iterations; ++it) solveVelocityPass();
+    solveVelocityPasses(iterations);
     saveVelocities();
 }
 
+void ktContactSolver::solveVelocityPasses(int32_t iterations) {
+    if (iterations <= 0) return;
+    for (int32_t it = 1; it < iterations; ++it) solveVelocityPass();
+    solveLastVelocityPass();
+}
+
+namespace {
+
 // One Gauss-Seidel pass: per constraint the normal impulses, then friction
 // point by point, each seeing the velocities as updated so far.
-KT_HOT_CLONES void ktContactSolver::solveVelocityPass() {
-    ktContactConstraint* const end = constraints.data() + constraintCount;
-    for (ktContactConstraint* cc = constraints.data(); cc != end; ++cc) {
+template <bool lastPass>
+[[gnu::always_inline]] inline void solveConstraints(ktContactConstraint* begin, ktContactConstraint* end) {
+    for (ktContactConstraint* cc = begin; cc != end; ++cc) {
         ktContactConstraint& c = *cc;
         // Held here: the velocity stores may alias the constraint, which
         // would otherwise be read again for the second pointer.
@@ -452,15 +469,25 @@ KT_HOT_CLONES void ktContactSolver::solveVelocityPass() {
                          loadAligned(c.massLanes2)};
         if (c.pointCount == 1) {
             solveNormal(p, c.points[0]);
-            solveFriction(p, c.points[0], c.friction);
+            solveFriction(p, c.points[0], c.friction, c.points[0].normalImpulse);
         } else {
-            solveBlock(p, c);
-            solveFriction(p, c.points[0], c.friction);
-            solveFriction(p, c.points[1], c.friction);
+            solveBlock<lastPass>(p, c);
+            solveFriction(p, c.points[0], c.friction, c.blockState[2]);
+            solveFriction(p, c.points[1], c.friction, c.blockState[3]);
         }
         store(*velocity1, p.V1);
         store(*velocity2, p.V2);
     }
+}
+
+} // namespace
+
+KT_HOT_CLONES void ktContactSolver::solveVelocityPass() {
+    solveConstraints<false>(constraints.data(), constraints.data() + constraintCount);
+}
+
+KT_HOT_CLONES void ktContactSolver::solveLastVelocityPass() {
+    solveConstraints<true>(constraints.data(), constraints.data() + constraintCount);
 }
 
 // The normal and the tangent impulse sit side by side in both records:

@@ -58,8 +58,11 @@ struct alignas(64) ktContactConstraint {
     // The normal as (x, y, 1, 0): what a two-point block impulse moves a
     // body's velocities along.
     alignas(16) float normalOne[4] = {};
-    // The two points' biases as lanes (biasA, biasB, 0, 0), for the block.
-    alignas(16) float blockBias[4] = {};
+    // A two-point block's biases and normal impulses as lanes (biasA,
+    // biasB, impulseA, impulseB). The velocity passes keep the impulses
+    // here; the points' own normalImpulse is brought up to date by the warm
+    // start and by the last velocity pass of a call.
+    alignas(16) float blockState[4] = {};
     // The two-point block matrix as its columns (k11, k12, k12, k22), and
     // its inverse likewise.
     alignas(16) float blockLanes[4] = {};
@@ -130,7 +133,11 @@ private:
     void loadVelocities();
     void saveVelocities();
     void warmStartPass(float dtRatio);
+    // iterations passes, the last one also writing the two-point blocks'
+    // normal impulses to their points.
+    void solveVelocityPasses(int32_t iterations);
     void solveVelocityPass();
+    void solveLastVelocityPass();
 
     // What the position correction reads of a constraint, side by side.
     // Both bodies' quantities sit side by side as lanes (body1, body2), the
