@@ -143,6 +143,37 @@ TEST(ktContactSolver, FusedWarmStartAndPassesMatchTheSeparateCalls) {
     }
 }
 
+TEST(ktContactSolver, PassesInOneCallMatchOnePassPerCall) {
+    // Both points' impulses, as the points and the manifold report them, and
+    // the body's velocities, after warm-started passes in one call or one by one.
+    auto run = [](bool oneCall) {
+        Scene s;
+        s.setPoints({-1.0f, 1.0f});
+        for (ktManifoldPoint& p : s.contact->manifold.points) p.normalImpulse = 0.3f;
+        s.box->linearVelocity = ktVec2(0.7f, -1.5f);
+        s.box->angularVelocity = 0.4f;
+        ktContactSolver solver = s.solver(1.0f / 60.0f, true, 0.75f);
+        if (oneCall) {
+            solver.warmStartAndSolveVelocities(solver.step, 6);
+        } else {
+            solver.warmStart(solver.step);
+            for (int it = 0; it < 6; ++it) solver.solveVelocities();
+        }
+        solver.storeImpulses();
+        const ktContactConstraint& c = solver.getConstraints()[0];
+        const ktManifoldPoint* m = s.contact->manifold.points;
+        EXPECT_EQ(c.pointCount, 2);
+        return std::make_tuple(c.points[0].normalImpulse, c.points[1].normalImpulse, m[0].normalImpulse,
+                               m[1].normalImpulse, c.points[1].tangentImpulse, s.box->linearVelocity.x,
+                               s.box->linearVelocity.y, s.box->angularVelocity);
+    };
+    const auto together = run(true);
+    EXPECT_EQ(together, run(false));
+    EXPECT_EQ(std::get<0>(together), std::get<2>(together));
+    EXPECT_EQ(std::get<1>(together), std::get<3>(together));
+    EXPECT_NE(std::get<1>(together), 0.3f * 0.75f); // the passes moved it
+}
+
 TEST(ktContactSolver, BlockSolveStopsBothPointsWithoutPulling) {
     // Without friction one pass stops both corners exactly.
     Scene s;
