@@ -51,6 +51,11 @@ ktLanes loadTwo(const float* values) {
 
 void storeTwo(float* out, ktLanes lanes) { std::memcpy(out, &lanes, 2 * sizeof(float)); }
 
+// Lanes (low[0], low[1], high[0], high[1]), by one load and one merge.
+ktLanes loadPair(const float* low, const float* high) {
+    return _mm_loadh_pi(loadTwo(low), reinterpret_cast<const __m64*>(high));
+}
+
 // A body's (mass, invMass, I, invI) to (invMass, invMass, invI, 0).
 ktLanes massLanesOf(ktLanes body) {
     const ktLanes high = _mm_unpackhi_ps(body, _mm_setzero_ps()); // (I, 0, invI, 0)
@@ -588,10 +593,10 @@ KT_HOT_CLONES bool ktContactSolver::solvePositionPass(float baumgarte) {
             const ktMatrix22& R2 = rotationOf(b2);
             // mul(R, arm) = col1 arm.x + col2 arm.y, for both arms at once.
             const ktLanes L = loadLanes(&cp.localArm1.x);
-            const ktLanes columns1 = _mm_movelh_ps(loadTwo(&R1.col1.x), loadTwo(&R2.col1.x));
-            const ktLanes columns2 = _mm_movelh_ps(loadTwo(&R1.col2.x), loadTwo(&R2.col2.x));
+            const ktLanes columns1 = loadPair(&R1.col1.x, &R2.col1.x);
+            const ktLanes columns2 = loadPair(&R1.col2.x, &R2.col2.x);
             const ktLanes arms = columns1 * shuffleLanes<0, 0, 2, 2>(L) + columns2 * shuffleLanes<1, 1, 3, 3>(L);
-            const ktLanes C = _mm_movelh_ps(loadTwo(&b1.c.x), loadTwo(&b2.c.x));
+            const ktLanes C = loadPair(&b1.c.x, &b2.c.x);
             // dot(p2 - p1, n) with p = c + arm
             const ktLanes points = C + arms;
             const ktLanes D = (_mm_movehl_ps(points, points) - points) * N;
