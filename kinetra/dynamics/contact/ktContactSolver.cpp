@@ -142,6 +142,7 @@ KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact*
         pc.static2 = b2->isStatic;
         // The bodies' (mass, invMass, I, invI), declared side by side, and
         // their products m im, m iI: 1 for a dynamic body, 0 for a static one.
+        assert(&b1->invMass == &b1->mass + 1 && &b1->I == &b1->mass + 2 && &b1->invI == &b1->mass + 3);
         const ktLanes body1 = loadLanes(&b1->mass), body2 = loadLanes(&b2->mass);
         const ktLanes masses12 = _mm_shuffle_ps(body1, body2, _MM_SHUFFLE(0, 0, 0, 0));
         const ktLanes invMasses12 = _mm_shuffle_ps(body1, body2, _MM_SHUFFLE(1, 1, 1, 1));
