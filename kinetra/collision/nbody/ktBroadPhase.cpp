@@ -4,6 +4,10 @@
 #include <cassert>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "zq/core/Exception.hpp"
 
 namespace kinetra {
@@ -57,6 +61,43 @@ ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
     queryResultCount = 0;
     timeStamp = 1;
 }
+
+#ifdef __SSE2__
+ktBoundValues ktBroadPhase::quantizeLanes(const ktAABB& aabb) const {
+    const AxisQuantizer& x = quantizers_[0];
+    const AxisQuantizer& y = quantizers_[1];
+    // Lanes: lower x, lower y, upper x, upper y. minps and maxps pick as
+    // ktMin and ktMax do (the second operand on NaN or equality), and each
+    // double lane rounds as the scalar double operation.
+    static_assert(sizeof(ktAABB) == 4 * sizeof(float));
+    const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(&aabb));
+    const __m128 clamped = _mm_max_ps(_mm_setr_ps(x.lower, y.lower, x.lower, y.lower),
+                                      _mm_min_ps(c, _mm_setr_ps(x.upper, y.upper, x.upper, y.upper)));
+    const __m128d lowerD = _mm_setr_pd(x.lowerD, y.lowerD);
+    const __m128d factor = _mm_setr_pd(x.factor, y.factor);
+    const __m128d qLower = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(clamped), lowerD), factor);
+    const __m128d qUpper = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(clamped, clamped)), lowerD), factor);
+    const __m128d limit = _mm_set1_pd(2147483648.0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128i truncated = _mm_unpacklo_epi64(_mm_cvttpd_epi32(qLower), _mm_cvttpd_epi32(qUpper));
+    // 32-bit masks from the 64-bit comparisons.
+    const __m128i positive = _mm_castps_si128(_mm_shuffle_ps(
+        _mm_castpd_ps(_mm_cmpgt_pd(qLower, zero)), _mm_castpd_ps(_mm_cmpgt_pd(qUpper, zero)), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i saturated =
+        _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(_mm_cmpge_pd(qLower, limit)),
+                                        _mm_castpd_ps(_mm_cmpge_pd(qUpper, limit)), _MM_SHUFFLE(2, 0, 2, 0)));
+    // Not above zero (or NaN): 0. From 2^31 on the truncation yields
+    // 0x80000000, one below which is the saturated 0x7FFFFFFF.
+    __m128i q = _mm_add_epi32(_mm_and_si128(truncated, positive), saturated);
+    q = _mm_or_si128(_mm_and_si128(q, _mm_setr_epi32(0x7FFFFFFE, 0x7FFFFFFE, -1, -1)), _mm_setr_epi32(0, 0, 1, 1));
+    alignas(16) int32_t ends[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ends), q);
+    ktBoundValues values;
+    values.lowerValues = {ends[0], ends[1]};
+    values.upperValues = {ends[2], ends[3]};
+    return values;
+}
+#endif
 
 ktBoundValues ktBroadPhase::computeBounds(const ktAABB& aabb) const { return quantize(aabb); }
 

@@ -142,14 +142,23 @@ private:
         int32_t upper;
     };
 
+    // A box's four ends quantised, lower ends made even and upper ends odd.
     ktBoundValues quantize(const ktAABB& aabb) const {
+#ifdef __SSE2__
+        return quantizeLanes(aabb);
+#else
         const AxisQuantizer& x = quantizers_[0];
         const AxisQuantizer& y = quantizers_[1];
         ktBoundValues values;
         values.lowerValues = {x(aabb.lowerBound.x) & 0x7FFFFFFE, y(aabb.lowerBound.y) & 0x7FFFFFFE};
         values.upperValues = {x(aabb.upperBound.x) | 1, y(aabb.upperBound.y) | 1};
         return values;
+#endif
     }
+#ifdef __SSE2__
+    // The same quantisation, the four ends side by side.
+    ktBoundValues quantizeLanes(const ktAABB& aabb) const;
+#endif
     AxisRange queryAxis(int32_t lowerValue, int32_t upperValue, int axis, int32_t boundCount);
     void incrementOverlapCount(int32_t proxyId);
     void incrementTimeStamp();
