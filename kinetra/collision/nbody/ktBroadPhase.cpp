@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <utility>
 
 #ifdef __SSE2__
@@ -34,6 +35,15 @@ int32_t binarySearch(const std::vector<ktBound>& bounds, int32_t count, int32_t 
         }
     }
     return low;
+}
+
+// ktAABB::isValid, inline for the move of every body every step: with all
+// four ends finite, upper - lower >= 0 holds exactly when upper >= lower
+// (the difference of two unequal floats never rounds to zero).
+bool isValidBox(const ktAABB& box) {
+    return std::isfinite(box.lowerBound.x) && std::isfinite(box.lowerBound.y) && std::isfinite(box.upperBound.x) &&
+           std::isfinite(box.upperBound.y) && box.upperBound.x >= box.lowerBound.x &&
+           box.upperBound.y >= box.lowerBound.y;
 }
 
 } // namespace
@@ -393,7 +403,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
 
 void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
     if (!inUse(proxyId)) return;
-    if (!aabb.isValid()) throw zq::core::Exception("Invalid AABB");
+    if (!isValidBox(aabb)) throw zq::core::Exception("Invalid AABB");
 
     const ktBoundValues newValues = quantize(aabb);
     const ktProxy& proxy = proxyPool[proxyId];
@@ -432,7 +442,9 @@ void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
     assert(!moveError);
     if (passes[0]) moveBounds(proxyId, newValues, oldValues, 0);
     if (passes[1]) moveBounds(proxyId, newValues, oldValues, 1);
+#ifndef NDEBUG
     validate();
+#endif
     if (moveError) std::rethrow_exception(std::exchange(moveError, nullptr));
 }
 
