@@ -67,6 +67,12 @@ ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
         quantizers_[axis] = {component(world.lowerBound, axis), component(world.upperBound, axis),
                              double(component(world.lowerBound, axis)), double(component(quantizationFactor, axis))};
     }
+    const AxisQuantizer& x = quantizers_[0];
+    const AxisQuantizer& y = quantizers_[1];
+    quantizerLanes_ = {{x.lower, y.lower, x.lower, y.lower},
+                       {x.upper, y.upper, x.upper, y.upper},
+                       {x.lowerD, y.lowerD},
+                       {x.factor, y.factor}};
     proxyCount = 0;
     queryResultCount = 0;
     timeStamp = 1;
@@ -74,17 +80,15 @@ ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
 
 #ifdef __SSE2__
 ktBoundValues ktBroadPhase::quantizeLanes(const ktAABB& aabb) const {
-    const AxisQuantizer& x = quantizers_[0];
-    const AxisQuantizer& y = quantizers_[1];
+    const QuantizerLanes& lanes = quantizerLanes_;
     // Lanes: lower x, lower y, upper x, upper y. minps and maxps pick as
     // ktMin and ktMax do (the second operand on NaN or equality), and each
     // double lane rounds as the scalar double operation.
     static_assert(sizeof(ktAABB) == 4 * sizeof(float));
     const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(&aabb));
-    const __m128 clamped = _mm_max_ps(_mm_setr_ps(x.lower, y.lower, x.lower, y.lower),
-                                      _mm_min_ps(c, _mm_setr_ps(x.upper, y.upper, x.upper, y.upper)));
-    const __m128d lowerD = _mm_setr_pd(x.lowerD, y.lowerD);
-    const __m128d factor = _mm_setr_pd(x.factor, y.factor);
+    const __m128 clamped = _mm_max_ps(_mm_load_ps(lanes.lower.data()), _mm_min_ps(c, _mm_load_ps(lanes.upper.data())));
+    const __m128d lowerD = _mm_load_pd(lanes.lowerD.data());
+    const __m128d factor = _mm_load_pd(lanes.factor.data());
     const __m128d qLower = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(clamped), lowerD), factor);
     const __m128d qUpper = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(clamped, clamped)), lowerD), factor);
     const __m128d limit = _mm_set1_pd(2147483648.0);

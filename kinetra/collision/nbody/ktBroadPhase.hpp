@@ -177,6 +177,15 @@ private:
     // Prepared from worldAABB and quantizationFactor, which stay as the
     // constructor set them.
     std::array<AxisQuantizer, 2> quantizers_;
+    // The quantisers' values laid out as quantizeLanes loads them: clamps per
+    // end (lower x, lower y, upper x, upper y), offsets and factors per axis.
+    struct QuantizerLanes {
+        alignas(16) std::array<float, 4> lower;
+        alignas(16) std::array<float, 4> upper;
+        alignas(16) std::array<double, 2> lowerD;
+        alignas(16) std::array<double, 2> factor;
+    };
+    QuantizerLanes quantizerLanes_;
 };
 
 } // namespace kinetra
