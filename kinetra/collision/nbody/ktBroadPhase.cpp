@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "kinetra/common/ktLanes.hpp"
 #include "zq/core/Exception.hpp"
 
 namespace kinetra {
@@ -405,7 +406,7 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
     pool[id].upperBounds[axis] = upperIndex;
 }
 
-void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
+KT_HOT_CLONES void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
     if (!inUse(proxyId)) return;
     if (!isValidBox(aabb)) throw zq::core::Exception("Invalid AABB");
 
