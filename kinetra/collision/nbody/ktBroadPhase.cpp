@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "kinetra/common/ktLanes.hpp"
 #include "zq/core/Exception.hpp"
 
 namespace kinetra {
@@ -32,6 +38,15 @@ int32_t binarySearch(const std::vector<ktBound>& bounds, int32_t count, int32_t 
     return low;
 }
 
+// ktAABB::isValid, inline for the move of every body every step: with all
+// four ends finite, upper - lower >= 0 holds exactly when upper >= lower
+// (the difference of two unequal floats never rounds to zero).
+bool isValidBox(const ktAABB& box) {
+    return std::isfinite(box.lowerBound.x) && std::isfinite(box.lowerBound.y) && std::isfinite(box.upperBound.x) &&
+           std::isfinite(box.upperBound.y) && box.upperBound.x >= box.lowerBound.x &&
+           box.upperBound.y >= box.lowerBound.y;
+}
+
 } // namespace
 
 ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
@@ -53,10 +68,51 @@ ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
         quantizers_[axis] = {component(world.lowerBound, axis), component(world.upperBound, axis),
                              double(component(world.lowerBound, axis)), double(component(quantizationFactor, axis))};
     }
+    const AxisQuantizer& x = quantizers_[0];
+    const AxisQuantizer& y = quantizers_[1];
+    quantizerLanes_ = {{x.lower, y.lower, x.lower, y.lower},
+                       {x.upper, y.upper, x.upper, y.upper},
+                       {x.lowerD, y.lowerD},
+                       {x.factor, y.factor}};
     proxyCount = 0;
     queryResultCount = 0;
     timeStamp = 1;
 }
+
+#ifdef __SSE2__
+ktBoundValues ktBroadPhase::quantizeLanes(const ktAABB& aabb) const {
+    const QuantizerLanes& lanes = quantizerLanes_;
+    // Lanes: lower x, lower y, upper x, upper y. minps and maxps pick as
+    // ktMin and ktMax do (the second operand on NaN or equality), and each
+    // double lane rounds as the scalar double operation.
+    static_assert(sizeof(ktAABB) == 4 * sizeof(float));
+    const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(&aabb));
+    const __m128 clamped = _mm_max_ps(_mm_load_ps(lanes.lower.data()), _mm_min_ps(c, _mm_load_ps(lanes.upper.data())));
+    const __m128d lowerD = _mm_load_pd(lanes.lowerD.data());
+    const __m128d factor = _mm_load_pd(lanes.factor.data());
+    const __m128d qLower = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(clamped), lowerD), factor);
+    const __m128d qUpper = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(clamped, clamped)), lowerD), factor);
+    const __m128d limit = _mm_set1_pd(2147483648.0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128i truncated = _mm_unpacklo_epi64(_mm_cvttpd_epi32(qLower), _mm_cvttpd_epi32(qUpper));
+    // 32-bit masks from the 64-bit comparisons.
+    const __m128i positive = _mm_castps_si128(_mm_shuffle_ps(
+        _mm_castpd_ps(_mm_cmpgt_pd(qLower, zero)), _mm_castpd_ps(_mm_cmpgt_pd(qUpper, zero)), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i saturated =
+        _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(_mm_cmpge_pd(qLower, limit)),
+                                        _mm_castpd_ps(_mm_cmpge_pd(qUpper, limit)), _MM_SHUFFLE(2, 0, 2, 0)));
+    // Not above zero (or NaN): 0. From 2^31 on the truncation yields
+    // 0x80000000, one below which is the saturated 0x7FFFFFFF.
+    __m128i q = _mm_add_epi32(_mm_and_si128(truncated, positive), saturated);
+    q = _mm_or_si128(_mm_and_si128(q, _mm_setr_epi32(0x7FFFFFFE, 0x7FFFFFFE, -1, -1)), _mm_setr_epi32(0, 0, 1, 1));
+    alignas(16) int32_t ends[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ends), q);
+    ktBoundValues values;
+    values.lowerValues = {ends[0], ends[1]};
+    values.upperValues = {ends[2], ends[3]};
+    return values;
+}
+#endif
 
 ktBoundValues ktBroadPhase::computeBounds(const ktAABB& aabb) const { return quantize(aabb); }
 
@@ -350,9 +406,9 @@ void ktBroadPhase::moveBounds(int32_t id, const ktBoundValues& newValues, const 
     pool[id].upperBounds[axis] = upperIndex;
 }
 
-void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
+KT_HOT_CLONES void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
     if (!inUse(proxyId)) return;
-    if (!aabb.isValid()) throw zq::core::Exception("Invalid AABB");
+    if (!isValidBox(aabb)) throw zq::core::Exception("Invalid AABB");
 
     const ktBoundValues newValues = quantize(aabb);
     const ktProxy& proxy = proxyPool[proxyId];
@@ -391,7 +447,9 @@ void ktBroadPhase::moveProxy(int32_t proxyId, const ktAABB& aabb) {
     assert(!moveError);
     if (passes[0]) moveBounds(proxyId, newValues, oldValues, 0);
     if (passes[1]) moveBounds(proxyId, newValues, oldValues, 1);
+#ifndef NDEBUG
     validate();
+#endif
     if (moveError) std::rethrow_exception(std::exchange(moveError, nullptr));
 }
 

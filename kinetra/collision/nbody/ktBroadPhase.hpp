@@ -142,14 +142,23 @@ private:
         int32_t upper;
     };
 
+    // A box's four ends quantised, lower ends made even and upper ends odd.
     ktBoundValues quantize(const ktAABB& aabb) const {
+#ifdef __SSE2__
+        return quantizeLanes(aabb);
+#else
         const AxisQuantizer& x = quantizers_[0];
         const AxisQuantizer& y = quantizers_[1];
         ktBoundValues values;
         values.lowerValues = {x(aabb.lowerBound.x) & 0x7FFFFFFE, y(aabb.lowerBound.y) & 0x7FFFFFFE};
         values.upperValues = {x(aabb.upperBound.x) | 1, y(aabb.upperBound.y) | 1};
         return values;
+#endif
     }
+#ifdef __SSE2__
+    // The same quantisation, the four ends side by side.
+    ktBoundValues quantizeLanes(const ktAABB& aabb) const;
+#endif
     AxisRange queryAxis(int32_t lowerValue, int32_t upperValue, int axis, int32_t boundCount);
     void incrementOverlapCount(int32_t proxyId);
     void incrementTimeStamp();
@@ -168,6 +177,15 @@ private:
     // Prepared from worldAABB and quantizationFactor, which stay as the
     // constructor set them.
     std::array<AxisQuantizer, 2> quantizers_;
+    // The quantisers' values laid out as quantizeLanes loads them: clamps per
+    // end (lower x, lower y, upper x, upper y), offsets and factors per axis.
+    struct QuantizerLanes {
+        alignas(16) std::array<float, 4> lower;
+        alignas(16) std::array<float, 4> upper;
+        alignas(16) std::array<double, 2> lowerD;
+        alignas(16) std::array<double, 2> factor;
+    };
+    QuantizerLanes quantizerLanes_;
 };
 
 } // namespace kinetra

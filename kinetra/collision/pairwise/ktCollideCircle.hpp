@@ -11,6 +11,7 @@ class ktCircle;
 class ktPolygon;
 class ktFluidParticle;
 
+// Writes the point's position, separation and id; its impulses stay as they were.
 void collideCircles(ktManifold& manifold, const ktCircle* circle1, const ktCircle* circle2);
 void collidePolygonAndCircle(ktManifold& manifold, const ktPolygon* polygon, const ktCircle* circle);
 

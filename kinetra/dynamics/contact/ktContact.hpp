@@ -80,6 +80,16 @@ protected:
         if (manifold.pointCount > 0) carrySinglePoint(oldManifold);
         manifoldCount = manifold.pointCount > 0 ? 1 : 0;
     }
+    // The unreported form of reportSinglePoint for a routine that left the
+    // impulses of its point as they were: a point that persists keeps them,
+    // a new one starts from zero.
+    void carrySinglePointInPlace(bool hadPoint) {
+        if (manifold.pointCount > 0 && !hadPoint) {
+            manifold.points[0].normalImpulse = 0.0f;
+            manifold.points[0].tangentImpulse = 0.0f;
+        }
+        manifoldCount = manifold.pointCount > 0 ? 1 : 0;
+    }
     // Reporting that pairs new points with old ones by identifier key: new
     // points in manifold order (persisted when an unmatched old point has the
     // same key, else added), then the unmatched old points as removed.

@@ -6,9 +6,18 @@
 namespace kinetra {
 
 void ktCircleContact::evaluate(ktContactListener* listener) {
-    ktManifold m0 = manifold;
-    collideCircles(manifold, static_cast<const ktCircle*>(shape1), static_cast<const ktCircle*>(shape2));
-    reportSinglePoint(m0, listener);
+    const auto* circle1 = static_cast<const ktCircle*>(shape1);
+    const auto* circle2 = static_cast<const ktCircle*>(shape2);
+    if (listener) {
+        ktManifold m0 = manifold;
+        collideCircles(manifold, circle1, circle2);
+        reportSinglePoint(m0, listener);
+        return;
+    }
+    // collideCircles leaves the point's impulses alone, so they need no copy.
+    const bool hadPoint = manifold.pointCount > 0;
+    collideCircles(manifold, circle1, circle2);
+    carrySinglePointInPlace(hadPoint);
 }
 
 } // namespace kinetra

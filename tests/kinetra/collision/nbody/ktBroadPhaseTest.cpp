@@ -295,6 +295,26 @@ TEST(ktBroadPhaseEdgeTest, TheUpperWorldEdgeSaturatesAndOutsideEndsAreClamped) {
     EXPECT_EQ(found[2], nullptr);
 }
 
+TEST_F(BroadPhaseTest, ComputeBoundsQuantisesEveryEndAlike) {
+    // Each coordinate in every one of the four ends, so that a mix-up of
+    // lanes or axes shows: edges, beyond them, infinities, NaN, signed zero,
+    // values next to the ones that round to a step.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float coordinates[] = {-100.0f, 100.0f,  -150.0f,   150.0f,     -inf,   inf,   kNaN,   0.0f,      -0.0f,
+                                 1e-30f,  -1e-30f, 99.99999f, -99.99999f, 37.25f, -3.5f, 0.004f, 12.345678f};
+    const ktAABB reference = box(-7.0f, 3.0f, 11.0f, 42.0f);
+    for (float c : coordinates) {
+        for (int end = 0; end < 4; ++end) {
+            ktAABB b = reference;
+            float* ends[] = {&b.lowerBound.x, &b.lowerBound.y, &b.upperBound.x, &b.upperBound.y};
+            *ends[end] = c;
+            const ktBoundValues got = bp.computeBounds(b), want = quantizer.values(b);
+            EXPECT_EQ(got.lowerValues, want.lowerValues) << c << " at end " << end;
+            EXPECT_EQ(got.upperValues, want.upperValues) << c << " at end " << end;
+        }
+    }
+}
+
 TEST_F(BroadPhaseTest, InRangeNeedsPositiveOverlapWithTheWorldBox) {
     struct Case {
         ktAABB aabb;
