@@ -44,8 +44,6 @@ struct ktConstraintPoint {
 
     float rn1() const { return normalArms[2]; }
     float rn2() const { return normalArms[3]; }
-    float rt1() const { return tangentArms[2]; }
-    float rt2() const { return tangentArms[3]; }
 };
 
 // The velocity solver's view of a contact constraint.
