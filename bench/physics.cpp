@@ -374,7 +374,12 @@ __attribute__((noinline)) void measuredChipmunkSteps(Run& run) {
 int runForCallgrind(const std::string& arguments) {
     char engine[16] = {}, scene[32] = {};
     int positionIterations = 1;
-    if (std::sscanf(arguments.c_str(), "%15[^,],%31[^,],%d", engine, scene, &positionIterations) != 3) {
+    const bool parsed = std::sscanf(arguments.c_str(), "%15[^,],%31[^,],%d", engine, scene, &positionIterations) == 3;
+    // An unknown engine or scene is refused rather than measured as another.
+    const bool knownEngine = std::strcmp(engine, "kinetra") == 0 || std::strcmp(engine, "chipmunk") == 0;
+    const bool knownScene = std::any_of(std::begin(sceneNames), std::end(sceneNames),
+                                        [&scene](const char* name) { return std::strcmp(name, scene) == 0; });
+    if (!parsed || !knownEngine || !knownScene) {
         std::fprintf(stderr, "usage: --callgrind=<kinetra|chipmunk>,<scene>,<positionIterations>\n");
         return 2;
     }

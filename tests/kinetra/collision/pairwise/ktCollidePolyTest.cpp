@@ -189,6 +189,9 @@ TEST(ktCollidePolygonsTest, BoxPairsChooseTheFacesTheSeparationSearchesFind) {
                     ++apart;
                     continue;
                 }
+                // Each search returns the separation of the face it names.
+                EXPECT_EQ(sA, edgeSeparation(s.polyA.get(), TA, edgeA, s.polyB.get(), TB));
+                EXPECT_EQ(sB, edgeSeparation(s.polyB.get(), TB, edgeB, s.polyA.get(), TA));
                 const int32_t flip = sB > 0.98f * sA + 0.001f ? 1 : 0;
                 ktClipVertex incident[2];
                 if (flip)
