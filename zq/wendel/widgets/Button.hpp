@@ -65,6 +65,20 @@ public:
 // definition did not bind.
 [[noreturn]] void throwUnboundProperty(const Widget& widget, std::string_view property);
 
+// Calls a delegate-bound getter or setter, or reports it unbound.
+template <typename T>
+T callBound(const std::function<T()>& getter, const Widget& widget, std::string_view name) {
+    if (!getter) throwUnboundProperty(widget, name);
+    return getter();
+}
+
+template <typename T>
+void callBound(const std::function<void(const T&)>& setter, const Widget& widget, std::string_view name,
+               const T& value) {
+    if (!setter) throwUnboundProperty(widget, name);
+    setter(value);
+}
+
 void initButton();
 
 } // namespace zq::wendel::widgets

@@ -5,22 +5,6 @@
 #include "zq/wendel/widgets/Button.hpp"
 
 namespace zq::wendel::widgets {
-namespace {
-
-template <typename T>
-T get(const std::function<T()>& getter, const Widget& widget, std::string_view name) {
-    if (!getter) throwUnboundProperty(widget, name);
-    return getter();
-}
-
-template <typename T>
-void set(const std::function<void(const T&)>& setter, const Widget& widget, std::string_view name, const T& value) {
-    if (!setter) throwUnboundProperty(widget, name);
-    setter(value);
-}
-
-} // namespace
-
 int Input::iterExportedProperties(const std::function<int(const Property&)>& callback) {
     if (int result = CustomWidgetT<Group>::iterExportedProperties(callback)) return result;
     return iterProperties(properties(), callback);
@@ -37,27 +21,27 @@ void Input::afterConstruction() {
     subWidgets_.erase(it);
 }
 
-std::string Input::text() const { return get(textGetter, *this, "text"); }
+std::string Input::text() const { return callBound(textGetter, *this, "text"); }
 Input& Input::text(const std::string& value) {
-    set(textSetter, *this, "text", value);
+    callBound(textSetter, *this, "text", value);
     return *this;
 }
-Font* Input::font() const { return get(fontGetter, *this, "font"); }
+Font* Input::font() const { return callBound(fontGetter, *this, "font"); }
 Input& Input::font(Font* value) {
-    set<Font*>(fontSetter, *this, "font", value);
+    callBound<Font*>(fontSetter, *this, "font", value);
     return *this;
 }
-std::string Input::fontFace() const { return get(fontFaceGetter, *this, "fontFace"); }
+std::string Input::fontFace() const { return callBound(fontFaceGetter, *this, "fontFace"); }
 Input& Input::fontFace(const std::string& value) {
-    set(fontFaceSetter, *this, "fontFace", value);
+    callBound(fontFaceSetter, *this, "fontFace", value);
     return *this;
 }
-int Input::fontSize() const { return get(fontSizeGetter, *this, "fontSize"); }
+int Input::fontSize() const { return callBound(fontSizeGetter, *this, "fontSize"); }
 Input& Input::fontSize(int value) {
-    set(fontSizeSetter, *this, "fontSize", value);
+    callBound(fontSizeSetter, *this, "fontSize", value);
     return *this;
 }
-bool Input::hasFocus() const { return get(hasFocusGetter, *this, "hasFocus"); }
+bool Input::hasFocus() const { return callBound(hasFocusGetter, *this, "hasFocus"); }
 
 std::vector<Property>& Input::properties() {
     static std::vector<Property> list;

@@ -6,21 +6,6 @@
 #include "zq/wendel/WidgetFactory.hpp"
 
 namespace zq::wendel::widgets {
-namespace {
-
-float callBound(const std::function<float()>& getter, const Widget& widget, std::string_view name) {
-    if (!getter) throwUnboundProperty(widget, name);
-    return getter();
-}
-
-void callBound(const std::function<void(const float&)>& setter, const Widget& widget, std::string_view name,
-               float value) {
-    if (!setter) throwUnboundProperty(widget, name);
-    setter(value);
-}
-
-} // namespace
-
 // ---- ScrollbarButton
 
 int ScrollbarButton::iterExportedProperties(const std::function<int(const Property&)>& callback) {
@@ -28,14 +13,10 @@ int ScrollbarButton::iterExportedProperties(const std::function<int(const Proper
     return iterProperties(properties(), callback);
 }
 
-int ScrollbarButton::arrowDir() const {
-    if (!arrowDirGetter) throwUnboundProperty(*this, "arrowDir");
-    return arrowDirGetter();
-}
+int ScrollbarButton::arrowDir() const { return callBound(arrowDirGetter, *this, "arrowDir"); }
 
 ScrollbarButton& ScrollbarButton::arrowDir(int value) {
-    if (!arrowDirSetter) throwUnboundProperty(*this, "arrowDir");
-    arrowDirSetter(value);
+    callBound(arrowDirSetter, *this, "arrowDir", value);
     return *this;
 }
 

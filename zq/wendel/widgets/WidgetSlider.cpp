@@ -98,12 +98,8 @@ EventHandling WidgetSlider<Axis>::handleTimeUpdate(TimeUpdateEvent& event) {
         if (heldTime_ >= repeatInterval_) {
             const float step = heldTime_ / repeatInterval_ * skipSize_;
             heldTime_ = 0.0f;
-            float next;
-            if (repeatNegative_)
-                next = position_ - step < 0.0f ? 0.0f : position_ - step;
-            else
-                next = position_ + step + handleFrac_ > 1.0f ? 1.0f - handleFrac_ : position_ + step;
-            position(next);
+            // position() keeps the handle on the track.
+            position(repeatNegative_ ? position_ - step : position_ + step);
             slid();
         }
     }

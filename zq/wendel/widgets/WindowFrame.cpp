@@ -19,11 +19,6 @@ Property closeClickedProperty() {
     return property;
 }
 
-bool callBound(const std::function<bool()>& getter, const Widget& widget, std::string_view name) {
-    if (!getter) throwUnboundProperty(widget, name);
-    return getter();
-}
-
 } // namespace
 
 int WindowFrame::iterExportedProperties(const std::function<int(const Property&)>& callback) {
