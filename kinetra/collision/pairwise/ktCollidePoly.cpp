@@ -98,7 +98,8 @@ float separationOfEdge(const Placed& p1, int32_t edge1, const Placed& p2) {
 // normals (nx, ny) and first vertices (vx, vy) one edge per lane: each lane
 // of the vertex search works out one edge's formula, with its first-best rule.
 template <int32_t FixedCount>
-ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy, const Placed& p2) {
+[[gnu::always_inline]] inline ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy,
+                                                         const Placed& p2) {
     const ktPolygon* poly2 = p2.poly;
     const ktMatrix22& R2 = p2.T.R;
     // mulT(R2, normal): (dot(normal, col1), dot(normal, col2))
