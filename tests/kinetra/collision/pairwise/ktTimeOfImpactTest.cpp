@@ -140,3 +140,34 @@ TEST(ktTimeOfImpactTest, ARotatingBarIsCaughtBeforeItSweepsThroughABox) {
     ASSERT_LT(alpha, 1.0f);
     EXPECT_GT(distanceAt(bar.get(), turning, box.get(), still, alpha), 0.0f);
 }
+
+TEST(ktTimeOfImpactTest, AFarPairIsAdvancedOnlyWhenItsFirstAdvanceStaysInsideTheStep) {
+    // Two balls head on, their cores 1 apart: the first advance covers
+    // (1 - 0.06) / speed of the step, so the pair meets inside the step
+    // exactly when that ratio is below 1.
+    auto a = makeCircle(0.5f), b = makeCircle(0.5f);
+    for (float ratio : {0.5f, 0.98f, 0.999f, 1.001f, 1.005f, 1.02f, 3.0f, 100.0f}) {
+        const float speed = 0.94f / ratio;
+        const float alpha = timeOfImpact(a.get(), moving({0, 0}, {speed, 0}), b.get(), resting({1.92f, 0}));
+        if (ratio < 1.0f) {
+            EXPECT_GT(alpha, 0.0f) << ratio;
+            EXPECT_LT(alpha, 1.0f) << ratio;
+        } else {
+            EXPECT_EQ(alpha, 1.0f) << ratio;
+        }
+    }
+    // A spinning box reaches out by its corner: the turn counts with the box's
+    // sweep radius, the corner touching within the step.
+    auto box = makeBox(1.0f, 0.1f);
+    const float alpha = timeOfImpact(box.get(), moving({0, 0}, {0, 0}, 0.0f, 1.5f), b.get(), resting({0, 1.3f}));
+    EXPECT_GT(alpha, 0.0f);
+    EXPECT_LT(alpha, 1.0f);
+}
+
+TEST(ktTimeOfImpactTest, ShapesWithoutACoreDistanceGiveZeroWhereverTheyAre) {
+    // Pairs that distance() does not measure stay at 0, even far apart and still.
+    auto box = makeBox(1, 1);
+    ktFluidParticle particle(ktVec2(50, 50), 1.0f, 0.1f);
+    EXPECT_EQ(timeOfImpact(box.get(), resting({0, 0}), &particle, resting({50, 50})), 0.0f);
+    EXPECT_EQ(timeOfImpact(&particle, resting({50, 50}), box.get(), resting({0, 0})), 0.0f);
+}
