@@ -171,3 +171,30 @@ TEST(ktTimeOfImpactTest, ShapesWithoutACoreDistanceGiveZeroWhereverTheyAre) {
     EXPECT_EQ(timeOfImpact(box.get(), resting({0, 0}), &particle, resting({50, 50})), 0.0f);
     EXPECT_EQ(timeOfImpact(&particle, resting({50, 50}), box.get(), resting({0, 0})), 0.0f);
 }
+
+TEST(ktTimeOfImpactTest, ABoxRestingOnABallMeetsItOnlyWhenItCanCloseTheGapWithinTheStep) {
+    // A box sunk 0.005 into a big ball: their cores are 0.075 apart, and the
+    // first advance must cover 0.02 of that at the approach bound (the sink,
+    // plus the turn times the box's sweep radius of about 0.368).
+    auto ball = makeCircle(7.0f);
+    auto box = makeBox(0.3f, 0.3f);
+    struct Case {
+        float sink, turn;
+        bool meets;
+    };
+    for (const Case& c : {Case{0.01f, 0.0f, false}, Case{0.019f, 0.0f, false}, Case{0.03f, 0.0f, true},
+                          Case{0.0f, 0.05f, false}, Case{0.0f, 0.2f, true}}) {
+        const ktVec2 start(0.0f, 7.295f);
+        const ktSweep boxSweep = moving(start, start - ktVec2(0.0f, c.sink), 0.0f, c.turn);
+        for (bool boxFirst : {true, false}) {
+            const float alpha = boxFirst ? timeOfImpact(box.get(), boxSweep, ball.get(), resting({0, 0}))
+                                         : timeOfImpact(ball.get(), resting({0, 0}), box.get(), boxSweep);
+            if (c.meets) {
+                EXPECT_GT(alpha, 0.0f) << c.sink << " " << c.turn;
+                EXPECT_LT(alpha, 1.0f) << c.sink << " " << c.turn;
+            } else {
+                EXPECT_EQ(alpha, 1.0f) << c.sink << " " << c.turn;
+            }
+        }
+    }
+}
