@@ -198,6 +198,10 @@ void ktPolygon::computeAABB(ktAABB& box, const ktTransform& transform) {
 }
 
 void ktPolygon::computeSweptAABB(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2) {
+    sweepBox(box, transform1, transform2);
+}
+
+KT_HOT_CLONES void ktPolygon::sweepBox(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2) {
     // A body's sweep mostly starts where its last one ended: that end's box
     // is reused when the start transform is the same bit for bit.
     const bool startsAtLastEnd =
@@ -291,7 +295,7 @@ void ktPolygon::updateVertexCache() {
     for (size_t i = 0; i < n; ++i) vertexCache.emplace_back(c, w[i], w[(i + 1) % n]);
 }
 
-void ktPolygon::placeInWorld(const ktTransform& transform) const {
+KT_HOT_CLONES void ktPolygon::placeInWorld(const ktTransform& transform) const {
     const size_t padded = vertexXs.size();
     float* const worldVertexXs = world_.coordinates.data();
     float* const worldVertexYs = worldVertexXs + padded;

@@ -112,6 +112,9 @@ private:
         bool valid = false;
     };
     SweepEnd sweepEnd_;
+    // computeSweptAABB's work, outside the virtual function to be compiled
+    // also for AVX.
+    void sweepBox(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2);
 
     void computeNormals();
     void computeCoordinateArrays();
