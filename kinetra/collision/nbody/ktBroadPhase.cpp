@@ -80,7 +80,8 @@ ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
 }
 
 #ifdef __SSE2__
-ktBoundValues ktBroadPhase::quantizeLanes(const ktAABB& aabb) const {
+// Inlined, so that moveProxy's AVX copy compiles it for AVX as well.
+[[gnu::always_inline]] inline ktBoundValues ktBroadPhase::quantizeLanes(const ktAABB& aabb) const {
     const QuantizerLanes& lanes = quantizerLanes_;
     // Lanes: lower x, lower y, upper x, upper y. minps and maxps pick as
     // ktMin and ktMax do (the second operand on NaN or equality), and each
