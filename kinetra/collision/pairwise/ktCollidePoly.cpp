@@ -275,6 +275,29 @@ inline int32_t clipToLine(ktClipVertex vOut[2], const ktClipVertex vIn[2], const
     return count;
 }
 
+// clipToLine where only a result of two points goes on: those two points as
+// clipToLine writes them (the kept ends in order, then the crossing point)
+// and true, or false when fewer remain. Fixed places instead of a count let
+// the points stay in registers.
+inline bool clipToLineKeepingTwo(ktClipVertex vOut[2], const ktClipVertex vIn[2], const ktVec2& normal, float offset) {
+    float distance0 = dot(normal, vIn[0].v) - offset;
+    float distance1 = dot(normal, vIn[1].v) - offset;
+    const bool keep0 = distance0 <= 0.0f;
+    if (keep0 && distance1 <= 0.0f) {
+        vOut[0] = vIn[0];
+        vOut[1] = vIn[1];
+        return true;
+    }
+    // Not both kept: two points only with one end kept and a crossing, the
+    // ends on opposite sides (which also rules out a NaN).
+    if (!(distance0 * distance1 < 0.0f)) return false;
+    vOut[0] = keep0 ? vIn[0] : vIn[1];
+    float interp = distance0 / (distance0 - distance1);
+    vOut[1].v = vIn[0].v + interp * (vIn[1].v - vIn[0].v);
+    vOut[1].id = distance0 > 0.0f ? vIn[0].id : vIn[1].id;
+    return true;
+}
+
 } // namespace
 
 float edgeSeparation(const ktPolygon* poly1, const ktTransform& T1, int32_t edge1, const ktPolygon* poly2,
@@ -345,9 +368,9 @@ KT_HOT_CLONES void collide(ktManifold& manifold, const ktPolygon* polyA, const k
     float sideOffset2 = dot(sideNormal, f2);
 
     ktClipVertex clip1[2];
-    if (clipToLine(clip1, incident, -sideNormal, sideOffset1) < 2) return;
+    if (!clipToLineKeepingTwo(clip1, incident, -sideNormal, sideOffset1)) return;
     ktClipVertex clip2[2];
-    if (clipToLine(clip2, clip1, sideNormal, sideOffset2) < 2) return;
+    if (!clipToLineKeepingTwo(clip2, clip1, sideNormal, sideOffset2)) return;
 
     manifold.normal = flip ? -frontNormal : frontNormal;
     int32_t pointCount = 0;
