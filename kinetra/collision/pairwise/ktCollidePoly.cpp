@@ -358,8 +358,7 @@ KT_HOT_CLONES void collide(ktManifold& manifold, const ktPolygon* polyA, const k
 
     const ktPolygon* poly1 = p1->poly;
     const int32_t edge2 = nextIndex<FixedCount>(edge1, vertexCountOf<FixedCount>(poly1));
-    ktVec2 sideNormal = mul(p1->T.R, poly1->vertices[edge2] - poly1->vertices[edge1]);
-    sideNormal.normalize();
+    const ktVec2 sideNormal = p1->world.direction(edge1);
     ktVec2 frontNormal = cross(sideNormal, 1.0f);
     const ktVec2 f1 = p1->world.vertex(edge1);
     const ktVec2 f2 = p1->world.vertex(edge2);

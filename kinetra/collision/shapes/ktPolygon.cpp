@@ -59,15 +59,21 @@ void ktPolygon::computeCoordinateArrays() {
     vertexYs.assign(padded, 0.0f);
     normalXs.assign(padded, 0.0f);
     normalYs.assign(padded, 0.0f);
-    for (size_t i = 0; i < static_cast<size_t>(vertexCount); ++i) {
+    edgeXs.assign(padded, 0.0f);
+    edgeYs.assign(padded, 0.0f);
+    const size_t n = static_cast<size_t>(vertexCount);
+    for (size_t i = 0; i < n; ++i) {
         vertexXs[i] = vertices[i].x;
         vertexYs[i] = vertices[i].y;
         normalXs[i] = normals[i].x;
         normalYs[i] = normals[i].y;
+        const ktVec2 edge = vertices[(i + 1) % n] - vertices[i];
+        edgeXs[i] = edge.x;
+        edgeYs[i] = edge.y;
     }
-    world_.coordinates.assign(4 * padded, 0.0f);
+    world_.coordinates.assign(6 * padded, 0.0f);
     const float* const xs = world_.coordinates.data();
-    world_.geometry = {xs, xs + padded, xs + 2 * padded, xs + 3 * padded, ktVec2()};
+    world_.geometry = {xs, xs + padded, xs + 2 * padded, xs + 3 * padded, xs + 4 * padded, xs + 5 * padded, ktVec2()};
 }
 
 void ktPolygon::computeNormals() {
@@ -301,6 +307,8 @@ KT_HOT_CLONES void ktPolygon::placeInWorld(const ktTransform& transform) const {
     float* const worldVertexYs = worldVertexXs + padded;
     float* const worldNormalXs = worldVertexYs + padded;
     float* const worldNormalYs = worldNormalXs + padded;
+    float* const worldDirectionXs = worldNormalYs + padded;
+    float* const worldDirectionYs = worldDirectionXs + padded;
     world_.transform = transform;
     world_.valid = true;
     // mul(transform, v) = position + (col1 * v.x + col2 * v.y), four at a time.
@@ -314,6 +322,14 @@ KT_HOT_CLONES void ktPolygon::placeInWorld(const ktTransform& transform) const {
         const ktLanes nx = loadLanes(normalXs.data() + base), ny = loadLanes(normalYs.data() + base);
         storeLanes(worldNormalXs + base, nx * c1x + ny * c2x);
         storeLanes(worldNormalYs + base, nx * c1y + ny * c2y);
+        // normalize(): unchanged below FLT_EPSILON, else times 1 / length.
+        const ktLanes ex = loadLanes(edgeXs.data() + base), ey = loadLanes(edgeYs.data() + base);
+        const ktLanes dx = ex * c1x + ey * c2x, dy = ex * c1y + ey * c2y;
+        const ktLanes length = squareRoots(dx * dx + dy * dy);
+        const ktLanes inverse = broadcast(1.0f) / length;
+        const auto tiny = length < broadcast(FLT_EPSILON);
+        storeLanes(worldDirectionXs + base, tiny ? dx : dx * inverse);
+        storeLanes(worldDirectionYs + base, tiny ? dy : dy * inverse);
     }
     world_.geometry.centroid = mul(transform, centroid);
 }

@@ -70,10 +70,15 @@ public:
         const float* vertexYs;
         const float* normalXs;
         const float* normalYs;
+        // Edge i's direction, mul(transform.R, vertex i+1 - vertex i) made
+        // unit as ktVec2::normalize does.
+        const float* directionXs;
+        const float* directionYs;
         ktVec2 centroid;
 
         ktVec2 vertex(int32_t i) const { return ktVec2(vertexXs[i], vertexYs[i]); }
         ktVec2 normal(int32_t i) const { return ktVec2(normalXs[i], normalYs[i]); }
+        ktVec2 direction(int32_t i) const { return ktVec2(directionXs[i], directionYs[i]); }
     };
     const WorldGeometry& inWorld(const ktTransform& transform) const {
         // Compared bit for bit: a transform that differs only in the sign of
@@ -91,10 +96,13 @@ public:
     // The vertices' and normals' coordinates one array each, padded with
     // zeros to a multiple of four, for dot products four at a time.
     std::vector<float> vertexXs, vertexYs, normalXs, normalYs;
+    // Edge i's vector, vertex i+1 - vertex i, padded the same way.
+    std::vector<float> edgeXs, edgeYs;
 
 private:
     // The world geometry of the last transform asked for: vertex x, vertex
-    // y, normal x and normal y, one padded section each in coordinates.
+    // y, normal x, normal y, direction x and direction y, one padded section
+    // each in coordinates.
     struct WorldCache {
         ktTransform transform;
         bool valid = false;

@@ -235,6 +235,9 @@ TEST(ktPolygonTest, WorldGeometryIsExactlyTheTransformedOutlineForTheLatestTrans
             for (int i = 0; i < n; ++i) {
                 EXPECT_EQ(w.vertex(i), mul(T, polygon.vertices[i])) << n << " vertex " << i;
                 EXPECT_EQ(w.normal(i), mul(T.R, polygon.normals[i])) << n << " normal " << i;
+                ktVec2 direction = mul(T.R, polygon.vertices[(i + 1) % n] - polygon.vertices[i]);
+                direction.normalize();
+                EXPECT_EQ(w.direction(i), direction) << n << " direction " << i;
             }
             EXPECT_EQ(w.centroid, mul(T, polygon.centroid)) << n;
         }
