@@ -22,8 +22,7 @@ constexpr float minProgress = 1.0f + 100.0f * FLT_EPSILON;
 // Whether the shape's core lies within its sweep radius of its body's centre
 // of mass, as distance() measures it: polygons always, circles whose core
 // radius is not negative.
-bool coreWithinSweepRadius(const ktShape* shape) {
-    const ktShapeType type = shape->getType();
+bool coreWithinSweepRadius(const ktShape* shape, ktShapeType type) {
     if (type == polygonShape) return true;
     return type == circleShape && static_cast<const ktCircle*>(shape)->getRadius() >= collisionMargin;
 }
@@ -68,20 +67,19 @@ float polygonCircleStartBound(const ktPolygon& polygon, const ktSweep& polygonSw
 // approach = |d1 - d2| + |w1| r1 + |w2| r2, so an advance over 1.01 times
 // that exceeds 1 also after rounding, and 1 is returned. Non-finite sweeps
 // fail the comparisons and take the full path.
-bool firstAdvanceOvershoots(const ktShape* shape1, const ktSweep& sweep1, const ktShape* shape2, const ktSweep& sweep2,
-                            float approach) {
+bool firstAdvanceOvershoots(const ktShape* shape1, const ktSweep& sweep1, float r1, const ktShape* shape2,
+                            const ktSweep& sweep2, float r2, float approach) {
     if (sweep2.t0 != sweep1.t0 || !(1.0f - sweep1.t0 > FLT_EPSILON)) return false;
-    if (!coreWithinSweepRadius(shape1) || !coreWithinSweepRadius(shape2)) return false;
-    const float r1 = shape1->getSweepRadius();
-    const float r2 = shape2->getSweepRadius();
+    const ktShapeType type1 = shape1->getType();
+    const ktShapeType type2 = shape2->getType();
+    if (!coreWithinSweepRadius(shape1, type1) || !coreWithinSweepRadius(shape2, type2)) return false;
     const auto size = [](const ktVec2& v) { return ktAbs(v.x) + ktAbs(v.y); };
     const float scale = size(sweep1.c0) + size(sweep1.localCenter) + size(sweep2.c0) + size(sweep2.localCenter);
     const float margin = 1e-3f + 1e-5f * (scale + r1 + r2);
     const float needed = 1.01f * approach;
     if (leastFirstAdvance((sweep1.c0 - sweep2.c0).length() - r1 - r2 - margin) > needed) return true;
 
-    const ktShapeType type1 = shape1->getType();
-    if (type1 == shape2->getType()) return false;
+    if (type1 == type2) return false;
     const float faceBound =
         type1 == polygonShape
             ? polygonCircleStartBound(*static_cast<const ktPolygon*>(shape1), sweep1, *shape2, sweep2)
@@ -99,7 +97,7 @@ float timeOfImpact(const ktShape* shape1, const ktSweep& sweep1, const ktShape* 
     ktVec2 d2 = sweep2.c - sweep2.c0;
     float omega1 = sweep1.a - sweep1.a0;
     float omega2 = sweep2.a - sweep2.a0;
-    if (firstAdvanceOvershoots(shape1, sweep1, shape2, sweep2,
+    if (firstAdvanceOvershoots(shape1, sweep1, r1, shape2, sweep2, r2,
                                (d1 - d2).length() + ktAbs(omega1) * r1 + ktAbs(omega2) * r2))
         return 1.0f;
 
