@@ -256,6 +256,38 @@ TEST(ktContactTest, PolygonCirclePointPersistsAroundACorner) {
     EXPECT_EQ(listener.take(), Kinds{"persisted"});
 }
 
+TEST(ktContactTest, PolygonCircleImpulsesCarryAlikeWithAndWithoutAListener) {
+    auto bP = dynamicBody({0, 0});
+    auto bC = dynamicBody({1.3f, 0.2f});
+    auto box = makeBox(*bP, 1.0f, 1.0f);
+    auto circle = makeCircle(*bC, 0.5f);
+    ktPolyCircleContact heard(box.get(), circle.get()), unheard(box.get(), circle.get());
+    RecordingListener listener;
+    // Beside a face, beside a corner, apart, back beside the face.
+    const ktVec2 places[] = {{1.3f, 0.2f}, {1.2f, 1.2f}, {3.0f, 0.0f}, {1.3f, 0.2f}};
+    float impulse = 1.0f;
+    for (const ktVec2& place : places) {
+        // The solver's impulses of the last step.
+        for (ktPolyCircleContact* contact : {&heard, &unheard}) {
+            contact->manifold.points[0].normalImpulse = impulse;
+            contact->manifold.points[0].tangentImpulse = -impulse;
+        }
+        const bool wasTouching = heard.manifold.pointCount > 0;
+        bC->transform.position = place;
+        heard.update(&listener);
+        unheard.update(nullptr);
+        ASSERT_EQ(unheard.manifold.pointCount, heard.manifold.pointCount) << place.x;
+        EXPECT_EQ(unheard.getManifoldCount(), heard.getManifoldCount()) << place.x;
+        if (heard.manifold.pointCount == 0) continue;
+        const float expected = wasTouching ? impulse : 0.0f;
+        for (ktPolyCircleContact* contact : {&heard, &unheard}) {
+            EXPECT_EQ(contact->manifold.points[0].normalImpulse, expected) << place.x;
+            EXPECT_EQ(contact->manifold.points[0].tangentImpulse, -expected) << place.x;
+        }
+        impulse += 1.0f;
+    }
+}
+
 TEST(ktContactTest, SensorContactsAreNotSolidButReport) {
     auto b1 = dynamicBody({0, 0});
     auto b2 = dynamicBody({1, 0});
