@@ -1,6 +1,7 @@
 #include "kinetra/collision/pairwise/ktTimeOfImpact.hpp"
 
 #include <cfloat>
+#include <cmath>
 
 #include "kinetra/collision/pairwise/ktDistance.hpp"
 #include "kinetra/collision/shapes/ktCircle.hpp"
@@ -73,7 +74,8 @@ bool firstAdvanceOvershoots(const ktShape* shape1, const ktSweep& sweep1, float 
     const ktShapeType type1 = shape1->getType();
     const ktShapeType type2 = shape2->getType();
     if (!coreWithinSweepRadius(shape1, type1) || !coreWithinSweepRadius(shape2, type2)) return false;
-    const auto size = [](const ktVec2& v) { return ktAbs(v.x) + ktAbs(v.y); };
+    // std::fabs is branch free; this size only scales the margin.
+    const auto size = [](const ktVec2& v) { return std::fabs(v.x) + std::fabs(v.y); };
     const float scale = size(sweep1.c0) + size(sweep1.localCenter) + size(sweep2.c0) + size(sweep2.localCenter);
     const float margin = 1e-3f + 1e-5f * (scale + r1 + r2);
     const float needed = 1.01f * approach;
