@@ -42,10 +42,10 @@ float leastFirstAdvance(float lowerBound) {
 
 // A lower bound of distance() from the polygon's core to the circle's core
 // with both sweeps at their start: the circle's core lies within its sweep
-// radius of its body's centre c0, and the polygon's core lies collisionMargin
-// inside each face, so the distance is at least the greatest separation of
-// that centre from a face of the polygon, plus collisionMargin, less that
-// radius. Without rounding margin.
+// radius of its body's centre c0, and the polygon's core lies behind each
+// face normal's core support line, so the distance is at least the greatest
+// separation of that centre from such a line, less that radius. Without
+// rounding margin.
 float polygonCircleStartBound(const ktPolygon& polygon, const ktSweep& polygonSweep, const ktShape& circle,
                               const ktSweep& circleSweep) {
     const ktMatrix22 R = ktMatrix22::rotation(polygonSweep.a0);
@@ -53,9 +53,9 @@ float polygonCircleStartBound(const ktPolygon& polygon, const ktSweep& polygonSw
     const ktVec2 centre = mulT(R, circleSweep.c0 - position);
     float separation = -FLT_MAX;
     for (int32_t i = 0; i < polygon.vertexCount; ++i) {
-        separation = ktMax(separation, dot(polygon.normals[i], centre - polygon.vertices[i]));
+        separation = ktMax(separation, dot(polygon.normals[i], centre) - polygon.coreSupports[i]);
     }
-    return separation + collisionMargin - circle.getSweepRadius();
+    return separation - circle.getSweepRadius();
 }
 
 // True when the first advancement from the sweeps' common start t0 is known

@@ -50,6 +50,7 @@ ktPolygon::ktPolygon(const ktPolyDef& def)
     computeCentroid();
     computeOrientedBox();
     computeCoreVertices();
+    computeCoreSupports();
     computeCoordinateArrays();
 }
 
@@ -156,6 +157,13 @@ void ktPolygon::computeCoreVertices() {
         float det = nA.x * nB.y - nA.y * nB.x;
         ktVec2 x((nB.y * d.x - nA.y * d.y) / det, (nA.x * d.y - nB.x * d.x) / det);
         coreVertices[i] = x + centroid;
+    }
+}
+
+void ktPolygon::computeCoreSupports() {
+    coreSupports.assign(normals.size(), -maxFloat);
+    for (size_t i = 0; i < normals.size(); ++i) {
+        for (const ktVec2& c : coreVertices) coreSupports[i] = ktMax(coreSupports[i], dot(normals[i], c));
     }
 }
 

@@ -92,6 +92,10 @@ public:
     std::vector<ktVec2> vertices;
     std::vector<ktVec2> normals;      // normals[i]: outward normal of edge i -> i+1
     std::vector<ktVec2> coreVertices; // outline moved inward by collisionMargin
+    // coreSupports[i]: the greatest dot(normals[i], core vertex). Mostly the
+    // face's own offset less collisionMargin, but more where a polygon
+    // thinner than twice the margin has its core outline crossed over.
+    std::vector<float> coreSupports;
     int32_t vertexCount = 0;
     // The vertices' and normals' coordinates one array each, padded with
     // zeros to a multiple of four, for dot products four at a time.
@@ -130,6 +134,7 @@ private:
     void computeCentroid();
     void computeOrientedBox();
     void computeCoreVertices();
+    void computeCoreSupports();
     // The world box under a transform (computeAABB without storing it).
     [[gnu::always_inline]] ktAABB boxUnder(const ktTransform& transform) const;
     const ktTransform& bodyTransform() const;

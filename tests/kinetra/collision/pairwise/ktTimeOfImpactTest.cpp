@@ -198,3 +198,20 @@ TEST(ktTimeOfImpactTest, ABoxRestingOnABallMeetsItOnlyWhenItCanCloseTheGapWithin
         }
     }
 }
+
+TEST(ktTimeOfImpactTest, AThinBoxWhoseCoreStandsOutOfItStillMeetsABall) {
+    // A box thinner than twice the margin: its core outline, moved in by the
+    // margin from each side, crosses over and stands 0.02 out of the box above
+    // and below. A ball 0.01 above that core, closing 0.01 in the step, meets
+    // it inside the step.
+    auto slab = makeBox(1.0f, 0.01f);
+    auto ball = makeCircle(1.0f);
+    const float coreTop = 0.03f, ballCore = 0.96f;
+    const ktSweep falling = moving({0, coreTop + ballCore + 0.01f}, {0, coreTop + ballCore});
+    for (bool slabFirst : {true, false}) {
+        const float alpha = slabFirst ? timeOfImpact(slab.get(), resting({0, 0}), ball.get(), falling)
+                                      : timeOfImpact(ball.get(), falling, slab.get(), resting({0, 0}));
+        EXPECT_GT(alpha, 0.0f) << slabFirst;
+        EXPECT_LT(alpha, 1.0f) << slabFirst;
+    }
+}
