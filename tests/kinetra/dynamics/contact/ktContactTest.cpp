@@ -143,6 +143,50 @@ TEST(ktContactTest, PolygonPointsPersistByReferenceSideAndAreReplacedWhenItChang
     EXPECT_EQ(contact.manifold.points[0].normalImpulse, 0.0f);
 }
 
+TEST(ktContactTest, PolygonImpulsesCarryAlikeWithAndWithoutAListener) {
+    auto bA = dynamicBody({0, 0});
+    auto bB = dynamicBody({0.2f, 0.9f});
+    auto boxA = makeBox(*bA, 0.5f, 0.5f);
+    auto boxB = makeBox(*bB, 0.5f, 0.5f);
+    ktPolyContact heard(boxA.get(), boxB.get()), unheard(boxA.get(), boxB.get());
+    RecordingListener listener;
+    struct Pose {
+        ktVec2 position;
+        float angle;
+    };
+    // On top, slid along, tipped onto a corner, flat again, beside, apart,
+    // beside again: points kept, one lost, one gained, the side changed.
+    const Pose poses[] = {{{0.2f, 0.9f}, 0.0f},  {{-0.3f, 0.92f}, 0.0f}, {{0.1f, 1.05f}, 0.3f}, {{0.2f, 0.9f}, 0.0f},
+                          {{0.92f, 0.1f}, 0.0f}, {{3.0f, 0.0f}, 0.0f},   {{0.92f, 0.1f}, 0.0f}};
+    float impulse = 1.0f;
+    std::vector<int32_t> counts;
+    for (const Pose& pose : poses) {
+        // The solver's impulses of the last step, one pair per point.
+        for (ktPolyContact* contact : {&heard, &unheard}) {
+            for (int32_t i = 0; i < 2; ++i) {
+                contact->manifold.points[i].normalImpulse = impulse + float(i);
+                contact->manifold.points[i].tangentImpulse = -impulse - float(i);
+            }
+        }
+        bB->transform = ktTransform(pose.position, ktMatrix22::rotation(pose.angle));
+        heard.update(&listener);
+        unheard.update(nullptr);
+        counts.push_back(heard.manifold.pointCount);
+        ASSERT_EQ(unheard.manifold.pointCount, heard.manifold.pointCount) << pose.position.x;
+        EXPECT_EQ(unheard.getManifoldCount(), heard.getManifoldCount()) << pose.position.x;
+        for (int32_t i = 0; i < heard.manifold.pointCount; ++i) {
+            const ktManifoldPoint& a = heard.manifold.points[i];
+            const ktManifoldPoint& b = unheard.manifold.points[i];
+            EXPECT_EQ(b.id.key(), a.id.key()) << pose.position.x << " point " << i;
+            EXPECT_EQ(b.normalImpulse, a.normalImpulse) << pose.position.x << " point " << i;
+            EXPECT_EQ(b.tangentImpulse, a.tangentImpulse) << pose.position.x << " point " << i;
+        }
+        impulse += 10.0f;
+    }
+    // The poses give the changes of point count they are meant to.
+    EXPECT_EQ(counts, (std::vector<int32_t>{2, 2, 1, 2, 2, 0, 2}));
+}
+
 TEST(ktContactTest, LosingOneOfTwoPointsReportsItRemovedAndWakesNobody) {
     auto bA = dynamicBody({0, 0});
     auto bB = dynamicBody({0, 0.9f});
