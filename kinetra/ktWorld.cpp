@@ -417,14 +417,14 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
             if (c->flags & ktContact::toiFlag) {
                 toi = c->toi;
             } else {
-                ktShape* s1 = c->shape1;
-                ktShape* s2 = c->shape2;
-                ktBody* b1 = s1->body;
-                ktBody* b2 = s2->body;
+                ktBody* b1 = c->body1;
+                ktBody* b2 = c->body2;
                 if ((b1->isStatic || b1->isSleeping()) && (b2->isStatic || b2->isSleeping())) continue;
                 // Bodies too slow to meet within the step: the time of impact
                 // would be 0 or 1, neither of which is an event, and is kept
                 // as 1 until the bodies move again.
+                ktShape* s1 = c->shape1;
+                ktShape* s2 = c->shape2;
                 if (b1->sweep.t0 == b2->sweep.t0 &&
                     sweptApproachBound(s1, b1->sweep, s2, b2->sweep) < toiMotionThreshold) {
                     c->setTimeOfImpact(1.0f);
@@ -453,8 +453,8 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
 
         if (!minContact || minTOI > 1.0f - 100.0f * FLT_EPSILON) break;
 
-        ktBody* b1 = minContact->getShape1()->body;
-        ktBody* b2 = minContact->getShape2()->body;
+        ktBody* b1 = minContact->body1;
+        ktBody* b2 = minContact->body2;
         b1->advanceSweep(minTOI);
         b2->advanceSweep(minTOI);
         minContact->update(contactListener);

@@ -181,7 +181,7 @@ void ktIsland::report(const ktContactConstraint* constraints) {
         if (c->getManifoldCount() == 0) continue;
         const ktContactConstraint& cc = constraints[ci++];
         const ktManifold& m = c->manifold;
-        ktBody* b1 = c->getShape1()->body;
+        ktBody* b1 = c->body1;
         for (int32_t k = 0; k < m.pointCount; ++k) {
             const ktManifoldPoint& mp = m.points[k];
             ktContactResult r;

@@ -56,16 +56,24 @@ public:
     // material of the two shapes and the bodies' current state.
     ktContactPoint makeContactPoint(const ktManifoldPoint& point, const ktVec2& normal) const;
 
-    ktManifold manifold;
+    // What the walks over all contacts read (flags, list links, shapes and
+    // bodies) shares the first cache line with the vtable pointer; the body
+    // list nodes fill the second.
     uint32_t flags = 0;
+    int32_t manifoldCount = 0;
     ktContact* prev = nullptr;
     ktContact* next = nullptr;
-    ktContactEdge node1; // in body1's list; other = body2
-    ktContactEdge node2; // in body2's list; other = body1
-    uint32_t key = 0;    // unique among live contacts
-    int32_t manifoldCount = 0;
     ktShape* shape1 = nullptr;
     ktShape* shape2 = nullptr;
+    // The shapes' bodies, which stay the same for the contact's life: a shape
+    // changes body only without a proxy, hence without contacts. Null for a
+    // fluid particle.
+    ktBody* body1 = nullptr;
+    ktBody* body2 = nullptr;
+    ktContactEdge node1; // in body1's list; other = body2
+    ktContactEdge node2; // in body2's list; other = body1
+    ktManifold manifold;
+    uint32_t key = 0; // unique among live contacts
     float toi = std::numeric_limits<float>::quiet_NaN();
 
 protected:

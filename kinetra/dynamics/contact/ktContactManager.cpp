@@ -15,6 +15,13 @@ namespace {
 
 bool isParticle(const ktShape* s) { return s->getType() == fluidParticleShape; }
 
+// Starts loading the contact's first 64 bytes (flags, links, shapes, bodies),
+// which may straddle two cache lines.
+void prefetchHead(const ktContact* c) {
+    __builtin_prefetch(c);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + 63);
+}
+
 void linkEdge(ktContactEdge& node, ktContact* contact, ktBody* body, ktBody* other) {
     node.contact = contact;
     node.other = other;
@@ -68,8 +75,8 @@ void* ktContactManager::pairAdded(void* userData1, void* userData2) {
     if (!c) return nullptr;
 
     // The factory may have swapped the shapes.
-    body1 = c->getShape1()->body;
-    body2 = c->getShape2()->body;
+    body1 = c->body1;
+    body2 = c->body2;
 
     c->prev = nullptr;
     c->next = world->contactList;
@@ -105,8 +112,8 @@ void ktContactManager::destroy(ktContact* c) {
         return;
     }
 
-    ktBody* body1 = shape1->body;
-    ktBody* body2 = shape2->body;
+    ktBody* body1 = c->body1;
+    ktBody* body2 = c->body2;
     ktContactListener* listener = world->contactListener;
     if (c->getManifoldCount() > 0 && listener) {
         const ktManifold& m = c->manifold;
@@ -140,10 +147,17 @@ void ktContactManager::destroy(ktContact* c) {
 
 void ktContactManager::collide() {
     ktContactListener* listener = world->contactListener;
-    for (ktContact* c = world->contactList; c; c = c->next) {
-        ktBody* b1 = c->shape1->body;
-        ktBody* b2 = c->shape2->body;
-        if (b1->isSleeping() && b2->isSleeping()) continue;
+    ktContact* c = world->contactList;
+    if (c) prefetchHead(c);
+    for (; c; c = c->next) {
+        // The list is scattered in memory: while this contact is updated, the
+        // one after next and the next one's bodies come in.
+        if (ktContact* n = c->next) {
+            if (n->next) prefetchHead(n->next);
+            __builtin_prefetch(&n->body1->flags);
+            __builtin_prefetch(&n->body2->flags);
+        }
+        if (c->body1->isSleeping() && c->body2->isSleeping()) continue;
         c->update(listener);
     }
 }
