@@ -1,6 +1,7 @@
 #include "kinetra/ktWorld.hpp"
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 
 #include "kinetra/collision/nbody/ktBroadPhase.hpp"
@@ -18,6 +19,9 @@
 namespace kinetra {
 
 namespace {
+
+// How many contacts ahead the time-of-impact scan loads a contact's flags.
+constexpr size_t contactPrefetchDistance = 8;
 
 // Room of a time-of-impact island.
 constexpr int32_t toiContactCapacity = 32;
@@ -326,7 +330,7 @@ void ktWorld::solve(const ktTimeStep& ts) {
 
     if (!islandFlagsClear_) {
         for (ktBody* b = bodyList; b; b = b->next) b->flags &= ~ktBody::islandFlag;
-        for (ktContact* c = contactList; c; c = c->next) c->flags &= ~ktContact::islandFlag;
+        for (ktContact* c : contactManager->contactsTailFirst()) c->flags &= ~ktContact::islandFlag;
     }
     islandFlagsClear_ = false;
     for (ktJoint* j = jointList; j; j = j->next) j->setIslandFlag(false);
@@ -410,7 +414,12 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
     for (bool firstSearch = true;; firstSearch = false) {
         ktContact* minContact = nullptr;
         float minTOI = 1.0f;
-        for (ktContact* c = contactList; c; c = c->next) {
+        // In list order, as the earliest of equal times of impact is taken.
+        const std::span<ktContact* const> contacts = contactManager->contactsTailFirst();
+        for (size_t i = contacts.size(); i-- > 0;) {
+            // Most contacts take only a look at their flags: load well ahead.
+            if (i >= contactPrefetchDistance) __builtin_prefetch(&contacts[i - contactPrefetchDistance]->flags);
+            ktContact* c = contacts[i];
             if (firstSearch) c->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
             if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag)) continue;
             float toi = 1.0f;

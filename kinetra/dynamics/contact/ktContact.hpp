@@ -74,6 +74,8 @@ public:
     ktContactEdge node2; // in body2's list; other = body1
     ktManifold manifold;
     uint32_t key = 0; // unique among live contacts
+    // The contact's place in its manager's array of the contact list.
+    int32_t arrayIndex = -1;
     float toi = std::numeric_limits<float>::quiet_NaN();
 
 protected:

@@ -86,6 +86,8 @@ void* ktContactManager::pairAdded(void* userData1, void* userData2) {
     linkEdge(c->node1, c, body1, body2);
     linkEdge(c->node2, c, body2, body1);
     ++world->contactCount;
+    c->arrayIndex = static_cast<int32_t>(contacts_.size());
+    contacts_.push_back(c);
     return c;
 }
 
@@ -140,23 +142,40 @@ void ktContactManager::destroy(ktContact* c) {
 
     unlinkEdge(c->node1, body1);
     unlinkEdge(c->node2, body2);
+    contacts_[static_cast<size_t>(c->arrayIndex)] = nullptr;
+    hasGaps_ = true;
 
     delete c;
     --world->contactCount;
 }
 
+std::span<ktContact* const> ktContactManager::contactsTailFirst() {
+    if (hasGaps_) {
+        size_t kept = 0;
+        for (ktContact* c : contacts_) {
+            if (!c) continue;
+            c->arrayIndex = static_cast<int32_t>(kept);
+            contacts_[kept++] = c;
+        }
+        contacts_.resize(kept);
+        hasGaps_ = false;
+    }
+    return contacts_;
+}
+
 void ktContactManager::collide() {
     ktContactListener* listener = world->contactListener;
-    ktContact* c = world->contactList;
-    if (c) prefetchHead(c);
-    for (; c; c = c->next) {
-        // The list is scattered in memory: while this contact is updated, the
-        // one after next and the next one's bodies come in.
-        if (ktContact* n = c->next) {
-            if (n->next) prefetchHead(n->next);
+    const std::span<ktContact* const> contacts = contactsTailFirst();
+    // In list order. The contacts lie scattered in memory: while one is
+    // updated, the one after next and the next one's bodies come in.
+    for (size_t i = contacts.size(); i-- > 0;) {
+        if (i >= 2) prefetchHead(contacts[i - 2]);
+        if (i >= 1) {
+            const ktContact* n = contacts[i - 1];
             __builtin_prefetch(&n->body1->flags);
             __builtin_prefetch(&n->body2->flags);
         }
+        ktContact* c = contacts[i];
         if (c->body1->isSleeping() && c->body2->isSleeping()) continue;
         c->update(listener);
     }
