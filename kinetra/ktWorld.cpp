@@ -20,9 +20,6 @@ namespace kinetra {
 
 namespace {
 
-// How many contacts ahead the time-of-impact scan loads a contact's flags.
-constexpr size_t contactPrefetchDistance = 8;
-
 // Room of a time-of-impact island.
 constexpr int32_t toiContactCapacity = 32;
 constexpr int32_t toiJointCapacity = 32;
@@ -357,6 +354,9 @@ void ktWorld::solve(const ktTimeStep& ts) {
                 if (c->manifoldCount == 0) continue;
                 island.addContact(c);
                 c->flags |= ktContact::islandFlag;
+                // The solver's set-up reads its bodies and manifold next.
+                __builtin_prefetch(&c->body1);
+                __builtin_prefetch(&c->manifold.normal);
                 ktBody* other = ce->other;
                 if (other->flags & ktBody::islandFlag) continue;
                 stack_[static_cast<size_t>(stackCount++)] = other;
@@ -417,8 +417,6 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
         // In list order, as the earliest of equal times of impact is taken.
         const std::span<ktContact* const> contacts = contactManager->contactsTailFirst();
         for (size_t i = contacts.size(); i-- > 0;) {
-            // Most contacts take only a look at their flags: load well ahead.
-            if (i >= contactPrefetchDistance) __builtin_prefetch(&contacts[i - contactPrefetchDistance]->flags);
             ktContact* c = contacts[i];
             if (firstSearch) c->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
             if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag)) continue;

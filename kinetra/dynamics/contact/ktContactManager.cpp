@@ -1,5 +1,7 @@
 #include "kinetra/dynamics/contact/ktContactManager.hpp"
 
+#include <algorithm>
+
 #include "kinetra/collision/shapes/ktFluidParticle.hpp"
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/dynamics/contact/ktContact.hpp"
@@ -15,27 +17,36 @@ namespace {
 
 bool isParticle(const ktShape* s) { return s->getType() == fluidParticleShape; }
 
-// Starts loading the contact's first 64 bytes (flags, links, shapes, bodies),
-// which may straddle two cache lines.
+// Starts loading what a contact's update reads: its first three cache lines
+// (flags, shapes, bodies, manifold).
 void prefetchHead(const ktContact* c) {
     __builtin_prefetch(c);
-    __builtin_prefetch(reinterpret_cast<const char*>(c) + 63);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + 128);
+}
+
+// The link back of a node, kept in its contact.
+ktContactEdge*& prevOf(ktContactEdge& node) {
+    ktContact* c = node.contact;
+    return &node == &c->node1 ? c->prevEdge1 : c->prevEdge2;
 }
 
 void linkEdge(ktContactEdge& node, ktContact* contact, ktBody* body, ktBody* other) {
     node.contact = contact;
     node.other = other;
-    node.prev = nullptr;
+    prevOf(node) = nullptr;
     node.next = body->contactList;
-    if (body->contactList) body->contactList->prev = &node;
+    if (body->contactList) prevOf(*body->contactList) = &node;
     body->contactList = &node;
 }
 
 void unlinkEdge(ktContactEdge& node, ktBody* body) {
-    if (node.prev) node.prev->next = node.next;
-    if (node.next) node.next->prev = node.prev;
+    ktContactEdge*& prev = prevOf(node);
+    if (prev) prev->next = node.next;
+    if (node.next) prevOf(*node.next) = prev;
     if (body->contactList == &node) body->contactList = node.next;
-    node.prev = node.next = nullptr;
+    prev = nullptr;
+    node.next = nullptr;
 }
 
 } // namespace
@@ -86,6 +97,9 @@ void* ktContactManager::pairAdded(void* userData1, void* userData2) {
     linkEdge(c->node1, c, body1, body2);
     linkEdge(c->node2, c, body2, body1);
     ++world->contactCount;
+    // Appending keeps the first gap where it is, or (without one) just
+    // past the end.
+    if (firstGap_ == contacts_.size()) ++firstGap_;
     c->arrayIndex = static_cast<int32_t>(contacts_.size());
     contacts_.push_back(c);
     return c;
@@ -142,23 +156,27 @@ void ktContactManager::destroy(ktContact* c) {
 
     unlinkEdge(c->node1, body1);
     unlinkEdge(c->node2, body2);
-    contacts_[static_cast<size_t>(c->arrayIndex)] = nullptr;
-    hasGaps_ = true;
+    const auto slot = static_cast<size_t>(c->arrayIndex);
+    contacts_[slot] = nullptr;
+    firstGap_ = std::min(firstGap_, slot);
 
     delete c;
     --world->contactCount;
 }
 
 std::span<ktContact* const> ktContactManager::contactsTailFirst() {
-    if (hasGaps_) {
-        size_t kept = 0;
-        for (ktContact* c : contacts_) {
+    // Contacts before the first gap keep their places; new contacts come
+    // last and short-lived ones go first, so gaps are mostly near the end.
+    if (firstGap_ < contacts_.size()) {
+        size_t kept = firstGap_;
+        for (size_t i = firstGap_ + 1; i < contacts_.size(); ++i) {
+            ktContact* c = contacts_[i];
             if (!c) continue;
             c->arrayIndex = static_cast<int32_t>(kept);
             contacts_[kept++] = c;
         }
         contacts_.resize(kept);
-        hasGaps_ = false;
+        firstGap_ = kept;
     }
     return contacts_;
 }

@@ -41,7 +41,8 @@ private:
     // Mirrors the list: a new contact is appended, a destroyed one leaves a
     // null slot until the next call of contactsTailFirst closes the gaps.
     std::vector<ktContact*> contacts_;
-    bool hasGaps_ = false;
+    // The first null slot, or contacts_.size() when there is none.
+    size_t firstGap_ = 0;
 };
 
 } // namespace kinetra

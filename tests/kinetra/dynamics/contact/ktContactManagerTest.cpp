@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -156,6 +157,24 @@ void expectArrayMirrorsList(ktWorld& world) {
     }
 }
 
+// Each body's list holds exactly the world's contacts of that body, each
+// through the node that names the other body.
+void expectBodyListsMatch(ktWorld& world) {
+    for (ktBody* b = world.getBodyList(); b; b = b->next) {
+        std::vector<ktContact*> expected, listed;
+        for (ktContact* c = world.getContactList(); c; c = c->getNext()) {
+            if (c->body1 == b || c->body2 == b) expected.push_back(c);
+        }
+        for (ktContactEdge* e = b->getContactList(); e; e = e->next) {
+            listed.push_back(e->contact);
+            EXPECT_EQ(e->other, e->contact->body1 == b ? e->contact->body2 : e->contact->body1);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 TEST(ktContactManager, ContactArrayFollowsTheListThroughMakingAndDestroying) {
     auto world = makeWorld();
     test::addBox(*world, ktVec2(0, -1), 20.0f, 1.0f, 0.0f);
@@ -170,15 +189,22 @@ TEST(ktContactManager, ContactArrayFollowsTheListThroughMakingAndDestroying) {
     world->destroyBody(balls[4]);
     world->destroyBody(balls[7]);
     expectArrayMirrorsList(*world);
+    expectBodyListsMatch(*world);
+    // Neighbours in the ground's list, one after the other.
+    world->destroyBody(balls[5]);
+    world->destroyBody(balls[3]);
+    world->destroyBody(balls[2]);
+    expectBodyListsMatch(*world);
 
     // New contacts after the gaps are closed, and gaps again before the next step.
     addCircle(*world, ktVec2(-8.0f, 0.0f), 1.0f);
     test::run(*world, 1);
     expectArrayMirrorsList(*world);
     world->destroyBody(balls[1]);
-    addCircle(*world, ktVec2(5.3f, 0.0f), 1.0f);
+    addCircle(*world, ktVec2(1.6f, 0.0f), 1.0f);
     test::run(*world, 3);
     expectArrayMirrorsList(*world);
+    expectBodyListsMatch(*world);
 
     while (world->getBodyList() && world->getBodyList() != world->getGroundBody())
         world->destroyBody(world->getBodyList());
