@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_set>
 
 #include "kinetra/collision/nbody/ktBroadPhase.hpp"
@@ -328,7 +329,7 @@ void ktWorld::solve(const ktTimeStep& ts) {
 
     if (!islandFlagsClear_) {
         for (ktBody* b = bodyList; b; b = b->next) b->flags &= ~ktBody::islandFlag;
-        for (ktContact* c = contactList; c; c = c->next) c->flags &= ~ktContact::islandFlag;
+        for (ktContact* c : contactManager->contactsTailFirst()) c->flags &= ~ktContact::islandFlag;
     }
     islandFlagsClear_ = false;
     for (ktJoint* j = jointList; j; j = j->next) j->setIslandFlag(false);
@@ -355,6 +356,9 @@ void ktWorld::solve(const ktTimeStep& ts) {
                 if (c->manifoldCount == 0) continue;
                 island.addContact(c);
                 c->flags |= ktContact::islandFlag;
+                // The solver's set-up reads its bodies and manifold next.
+                __builtin_prefetch(&c->body1);
+                __builtin_prefetch(&c->manifold.normal);
                 ktBody* other = ce->other;
                 if (other->flags & ktBody::islandFlag) continue;
                 stack_[static_cast<size_t>(stackCount++)] = other;
@@ -412,21 +416,24 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
     for (bool firstSearch = true;; firstSearch = false) {
         ktContact* minContact = nullptr;
         float minTOI = 1.0f;
-        for (ktContact* c = contactList; c; c = c->next) {
+        // In list order, as the earliest of equal times of impact is taken.
+        const std::span<ktContact* const> contacts = contactManager->contactsTailFirst();
+        for (size_t i = contacts.size(); i-- > 0;) {
+            ktContact* c = contacts[i];
             if (firstSearch) c->flags &= ~(ktContact::islandFlag | ktContact::toiFlag);
             if (c->flags & (ktContact::nonSolidFlag | ktContact::slowFlag)) continue;
             float toi = 1.0f;
             if (c->flags & ktContact::toiFlag) {
                 toi = c->toi;
             } else {
-                ktShape* s1 = c->shape1;
-                ktShape* s2 = c->shape2;
-                ktBody* b1 = s1->body;
-                ktBody* b2 = s2->body;
+                ktBody* b1 = c->body1;
+                ktBody* b2 = c->body2;
                 if ((b1->isStatic || b1->isSleeping()) && (b2->isStatic || b2->isSleeping())) continue;
                 // Bodies too slow to meet within the step: the time of impact
                 // would be 0 or 1, neither of which is an event, and is kept
                 // as 1 until the bodies move again.
+                ktShape* s1 = c->shape1;
+                ktShape* s2 = c->shape2;
                 if (b1->sweep.t0 == b2->sweep.t0 &&
                     sweptApproachBound(s1, b1->sweep, s2, b2->sweep) < toiMotionThreshold) {
                     c->setTimeOfImpact(1.0f);
@@ -455,8 +462,8 @@ void ktWorld::solveContinuous(const ktTimeStep& ts) {
 
         if (!minContact || minTOI > 1.0f - 100.0f * FLT_EPSILON) break;
 
-        ktBody* b1 = minContact->getShape1()->body;
-        ktBody* b2 = minContact->getShape2()->body;
+        ktBody* b1 = minContact->body1;
+        ktBody* b2 = minContact->body2;
         b1->advanceSweep(minTOI);
         b2->advanceSweep(minTOI);
         minContact->update(contactListener);

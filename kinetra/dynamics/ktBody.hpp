@@ -150,30 +150,33 @@ public:
     float getSleepTime() const { return sleepTime; }
     void setSleepTime(float t) { sleepTime = t; }
 
+    // What the island search and the contact solver's set-up read of every
+    // body (flags, links, mass) comes first, in one cache line.
+    uint32_t flags = 0;
+    bool isStatic = true;
+    int32_t islandIndex = 0;
+    // The body's place in the velocity arrays of the contact solver that saw it last.
+    int32_t solverIndex = -1;
+    ktBody* next = nullptr;
+    ktContactEdge* contactList = nullptr;
+    ktJointEdge* jointList = nullptr;
+    // Side by side: the contact solver loads all four at once.
+    float mass = 0.0f, invMass = 0.0f, I = 0.0f, invI = 0.0f;
     ktTransform transform{};
     ktVec2 linearVelocity{};
     float angularVelocity = 0.0f;
     ktVec2 force{};
     float torque = 0.0f;
-    bool isStatic = true;
     ktBody* prev = nullptr;
-    ktBody* next = nullptr;
     float linearDamping = 0.0f;
     float angularDamping = 0.0f;
     void* userData = nullptr;
     ktSweep sweep{};
-    uint32_t flags = 0;
-    ktJointEdge* jointList = nullptr;
-    ktContactEdge* contactList = nullptr;
     ktForceGenerator* forceGenerator = nullptr;
     ktWorld* world = nullptr;
     float sleepTime = 0.0f;
-    float mass = 0.0f, invMass = 0.0f, I = 0.0f, invI = 0.0f;
     ktShape* shapeList = nullptr;
     int32_t shapeCount = 0;
-    int32_t islandIndex = 0;
-    // The body's place in the velocity arrays of the contact solver that saw it last.
-    int32_t solverIndex = -1;
 
 private:
     // Not-a-number matches no angle.

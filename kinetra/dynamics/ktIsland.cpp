@@ -16,6 +16,9 @@ constexpr float maxAngularVelocitySquared = maxAngularVelocity * maxAngularVeloc
 constexpr float linearSleepToleranceSquared = linearSleepTolerance * linearSleepTolerance;
 constexpr float angularSleepToleranceSquared = angularSleepTolerance * angularSleepTolerance;
 
+// How many bodies ahead the loops over an island's bodies load a body.
+constexpr int32_t bodyPrefetchDistance = 4;
+
 template <class T>
 void growTo(std::vector<T>& v, int32_t capacity) {
     if (v.size() < static_cast<size_t>(capacity)) v.resize(static_cast<size_t>(capacity));
@@ -67,6 +70,9 @@ void ktIsland::integrateVelocities(float dt, ktVec2 gravity) {
 
 void ktIsland::integratePositions(float dt) {
     for (int32_t i = 0; i < bodyCount; ++i) {
+        // The bodies lie scattered in memory: load a sweep a few bodies ahead.
+        if (i + bodyPrefetchDistance < bodyCount)
+            __builtin_prefetch(&bodies[static_cast<size_t>(i + bodyPrefetchDistance)]->sweep);
         ktBody* b = bodies[static_cast<size_t>(i)];
         if (b->isStatic) continue;
         b->beginSweepMotion();
@@ -181,7 +187,7 @@ void ktIsland::report(const ktContactConstraint* constraints) {
         if (c->getManifoldCount() == 0) continue;
         const ktContactConstraint& cc = constraints[ci++];
         const ktManifold& m = c->manifold;
-        ktBody* b1 = c->getShape1()->body;
+        ktBody* b1 = c->body1;
         for (int32_t k = 0; k < m.pointCount; ++k) {
             const ktManifoldPoint& mp = m.points[k];
             ktContactResult r;

@@ -18,17 +18,17 @@ uint32_t nextContactKey() {
 
 ktContact::ktContact(ktShape* shape1, ktShape* shape2)
     : flags(shape1->isSensor() || shape2->isSensor() ? nonSolidFlag : 0u),
-      key(nextContactKey()),
       shape1(shape1),
-      shape2(shape2) {}
+      shape2(shape2),
+      body1(shape1->body),
+      body2(shape2->body),
+      key(nextContactKey()) {}
 
 void ktContact::update(ktContactListener* listener) {
     int32_t oldCount = manifoldCount;
     evaluate(listener);
     if (shape2->type == fluidParticleShape) return;
 
-    ktBody* body1 = shape1->getBody();
-    ktBody* body2 = shape2->getBody();
     if (manifoldCount == 0 && oldCount > 0) {
         body1->wakeUp();
         body2->wakeUp();
@@ -40,8 +40,6 @@ void ktContact::update(ktContactListener* listener) {
 }
 
 ktContactPoint ktContact::makeContactPoint(const ktManifoldPoint& mp, const ktVec2& normal) const {
-    const ktBody* body1 = shape1->getBody();
-    const ktBody* body2 = shape2->getBody();
     ktContactPoint cp;
     cp.shape1 = shape1;
     cp.shape2 = shape2;

@@ -14,15 +14,17 @@ class ktBody;
 class ktShape;
 class ktContact;
 
-// The node through which a contact hangs in a body's contact list.
+// The node through which a contact hangs in a body's contact list. Its
+// link back is kept in the contact (ktContact::prevEdge1, prevEdge2), so
+// that both nodes fit in the contact's first cache line with its flags.
 struct ktContactEdge {
     ktBody* other = nullptr; // the other body of the contact
     ktContact* contact = nullptr;
-    ktContactEdge* prev = nullptr;
     ktContactEdge* next = nullptr;
 };
 
-class ktContact {
+// Aligned to a cache line: the island search reads the first one only.
+class alignas(64) ktContact {
 public:
     enum : uint32_t {
         nonSolidFlag = 0x1, // a shape is a sensor
@@ -56,17 +58,30 @@ public:
     // material of the two shapes and the bodies' current state.
     ktContactPoint makeContactPoint(const ktManifoldPoint& point, const ktVec2& normal) const;
 
-    ktManifold manifold;
+    // The vtable pointer, flags, point count and the two list nodes fill the
+    // first cache line; the shapes, bodies and manifold the next two, and
+    // what only making and destroying contacts read comes last.
     uint32_t flags = 0;
-    ktContact* prev = nullptr;
-    ktContact* next = nullptr;
+    int32_t manifoldCount = 0;
     ktContactEdge node1; // in body1's list; other = body2
     ktContactEdge node2; // in body2's list; other = body1
-    uint32_t key = 0;    // unique among live contacts
-    int32_t manifoldCount = 0;
     ktShape* shape1 = nullptr;
     ktShape* shape2 = nullptr;
+    // The shapes' bodies, which stay the same for the contact's life: a shape
+    // changes body only without a proxy, hence without contacts. Null for a
+    // fluid particle.
+    ktBody* body1 = nullptr;
+    ktBody* body2 = nullptr;
+    ktManifold manifold;
+    uint32_t key = 0; // unique among live contacts
     float toi = std::numeric_limits<float>::quiet_NaN();
+    // The contact's place in its manager's array of the contact list.
+    int32_t arrayIndex = -1;
+    ktContact* prev = nullptr;
+    ktContact* next = nullptr;
+    // The nodes before node1 and node2 in their lists; null at a list's head.
+    ktContactEdge* prevEdge1 = nullptr;
+    ktContactEdge* prevEdge2 = nullptr;
 
 protected:
     // Reporting of a routine that yields at most one point: the point

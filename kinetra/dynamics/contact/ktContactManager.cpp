@@ -1,5 +1,7 @@
 #include "kinetra/dynamics/contact/ktContactManager.hpp"
 
+#include <algorithm>
+
 #include "kinetra/collision/shapes/ktFluidParticle.hpp"
 #include "kinetra/collision/shapes/ktShape.hpp"
 #include "kinetra/dynamics/contact/ktContact.hpp"
@@ -15,20 +17,36 @@ namespace {
 
 bool isParticle(const ktShape* s) { return s->getType() == fluidParticleShape; }
 
+// Starts loading what a contact's update reads: its first three cache lines
+// (flags, shapes, bodies, manifold).
+void prefetchHead(const ktContact* c) {
+    __builtin_prefetch(c);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + 128);
+}
+
+// The link back of a node, kept in its contact.
+ktContactEdge*& prevOf(ktContactEdge& node) {
+    ktContact* c = node.contact;
+    return &node == &c->node1 ? c->prevEdge1 : c->prevEdge2;
+}
+
 void linkEdge(ktContactEdge& node, ktContact* contact, ktBody* body, ktBody* other) {
     node.contact = contact;
     node.other = other;
-    node.prev = nullptr;
+    prevOf(node) = nullptr;
     node.next = body->contactList;
-    if (body->contactList) body->contactList->prev = &node;
+    if (body->contactList) prevOf(*body->contactList) = &node;
     body->contactList = &node;
 }
 
 void unlinkEdge(ktContactEdge& node, ktBody* body) {
-    if (node.prev) node.prev->next = node.next;
-    if (node.next) node.next->prev = node.prev;
+    ktContactEdge*& prev = prevOf(node);
+    if (prev) prev->next = node.next;
+    if (node.next) prevOf(*node.next) = prev;
     if (body->contactList == &node) body->contactList = node.next;
-    node.prev = node.next = nullptr;
+    prev = nullptr;
+    node.next = nullptr;
 }
 
 } // namespace
@@ -68,8 +86,8 @@ void* ktContactManager::pairAdded(void* userData1, void* userData2) {
     if (!c) return nullptr;
 
     // The factory may have swapped the shapes.
-    body1 = c->getShape1()->body;
-    body2 = c->getShape2()->body;
+    body1 = c->body1;
+    body2 = c->body2;
 
     c->prev = nullptr;
     c->next = world->contactList;
@@ -79,6 +97,11 @@ void* ktContactManager::pairAdded(void* userData1, void* userData2) {
     linkEdge(c->node1, c, body1, body2);
     linkEdge(c->node2, c, body2, body1);
     ++world->contactCount;
+    // Appending keeps the first gap where it is, or (without one) just
+    // past the end.
+    if (firstGap_ == contacts_.size()) ++firstGap_;
+    c->arrayIndex = static_cast<int32_t>(contacts_.size());
+    contacts_.push_back(c);
     return c;
 }
 
@@ -105,8 +128,8 @@ void ktContactManager::destroy(ktContact* c) {
         return;
     }
 
-    ktBody* body1 = shape1->body;
-    ktBody* body2 = shape2->body;
+    ktBody* body1 = c->body1;
+    ktBody* body2 = c->body2;
     ktContactListener* listener = world->contactListener;
     if (c->getManifoldCount() > 0 && listener) {
         const ktManifold& m = c->manifold;
@@ -133,17 +156,45 @@ void ktContactManager::destroy(ktContact* c) {
 
     unlinkEdge(c->node1, body1);
     unlinkEdge(c->node2, body2);
+    const auto slot = static_cast<size_t>(c->arrayIndex);
+    contacts_[slot] = nullptr;
+    firstGap_ = std::min(firstGap_, slot);
 
     delete c;
     --world->contactCount;
 }
 
+std::span<ktContact* const> ktContactManager::contactsTailFirst() {
+    // Contacts before the first gap keep their places; new contacts come
+    // last and short-lived ones go first, so gaps are mostly near the end.
+    if (firstGap_ < contacts_.size()) {
+        size_t kept = firstGap_;
+        for (size_t i = firstGap_ + 1; i < contacts_.size(); ++i) {
+            ktContact* c = contacts_[i];
+            if (!c) continue;
+            c->arrayIndex = static_cast<int32_t>(kept);
+            contacts_[kept++] = c;
+        }
+        contacts_.resize(kept);
+        firstGap_ = kept;
+    }
+    return contacts_;
+}
+
 void ktContactManager::collide() {
     ktContactListener* listener = world->contactListener;
-    for (ktContact* c = world->contactList; c; c = c->next) {
-        ktBody* b1 = c->shape1->body;
-        ktBody* b2 = c->shape2->body;
-        if (b1->isSleeping() && b2->isSleeping()) continue;
+    const std::span<ktContact* const> contacts = contactsTailFirst();
+    // In list order. The contacts lie scattered in memory: while one is
+    // updated, the one after next and the next one's bodies come in.
+    for (size_t i = contacts.size(); i-- > 0;) {
+        if (i >= 2) prefetchHead(contacts[i - 2]);
+        if (i >= 1) {
+            const ktContact* n = contacts[i - 1];
+            __builtin_prefetch(&n->body1->flags);
+            __builtin_prefetch(&n->body2->flags);
+        }
+        ktContact* c = contacts[i];
+        if (c->body1->isSleeping() && c->body2->isSleeping()) continue;
         c->update(listener);
     }
 }

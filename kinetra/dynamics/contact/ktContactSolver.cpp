@@ -110,8 +110,8 @@ KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact*
     } else {
         for (int32_t i = 0; i < contactCount; ++i) {
             if (contacts[i]->manifoldCount == 0) continue;
-            addVelocityOf(contacts[i]->shape1->body);
-            addVelocityOf(contacts[i]->shape2->body);
+            addVelocityOf(contacts[i]->body1);
+            addVelocityOf(contacts[i]->body2);
         }
     }
     if (velocities_.size() < bodies_.size()) velocities_.resize(bodies_.size());
@@ -124,8 +124,8 @@ KT_HOT_CLONES void ktContactSolver::reset(const ktTimeStep& timeStep, ktContact*
         if (contact->manifoldCount == 0) continue;
         ktShape* shape1 = contact->shape1;
         ktShape* shape2 = contact->shape2;
-        ktBody* b1 = shape1->body;
-        ktBody* b2 = shape2->body;
+        ktBody* b1 = contact->body1;
+        ktBody* b2 = contact->body2;
         const float im1 = b1->invMass, iI1 = b1->invI;
         const float im2 = b2->invMass, iI2 = b2->invI;
         const ktMatrix22& R1 = b1->transform.R;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 #include "kinetra/dynamics/contact/ktContact.hpp"
 #include "kinetra/dynamics/contact/ktContactManager.hpp"
 #include "tests/kinetra/dynamics/joints/ktTestJoint.hpp"
@@ -137,6 +141,75 @@ TEST(ktContactManager, CollideSkipsContactsWhoseBodiesBothSleep) {
     world->step(1.0f / 60.0f, 5, 1);
     ASSERT_FALSE(listener.events.empty());
     EXPECT_EQ(listener.events.front().kind, "added");
+}
+
+// The manager's array holds the contact list in reverse, whatever was made
+// or destroyed in between: the walks over it visit contacts in list order.
+void expectArrayMirrorsList(ktWorld& world) {
+    const std::span<ktContact* const> array = world.contactManager->contactsTailFirst();
+    std::vector<ktContact*> list;
+    for (ktContact* c = world.getContactList(); c; c = c->getNext()) list.push_back(c);
+    ASSERT_EQ(array.size(), list.size());
+    ASSERT_EQ(static_cast<int32_t>(list.size()), world.getContactCount());
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(array[array.size() - 1 - i], list[i]);
+        EXPECT_EQ(array[array.size() - 1 - i]->arrayIndex, static_cast<int32_t>(array.size() - 1 - i));
+    }
+}
+
+// Each body's list holds exactly the world's contacts of that body, each
+// through the node that names the other body.
+void expectBodyListsMatch(ktWorld& world) {
+    for (ktBody* b = world.getBodyList(); b; b = b->next) {
+        std::vector<ktContact*> expected, listed;
+        for (ktContact* c = world.getContactList(); c; c = c->getNext()) {
+            if (c->body1 == b || c->body2 == b) expected.push_back(c);
+        }
+        for (ktContactEdge* e = b->getContactList(); e; e = e->next) {
+            listed.push_back(e->contact);
+            EXPECT_EQ(e->other, e->contact->body1 == b ? e->contact->body2 : e->contact->body1);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected);
+    }
+}
+
+TEST(ktContactManager, ContactArrayFollowsTheListThroughMakingAndDestroying) {
+    auto world = makeWorld();
+    test::addBox(*world, ktVec2(0, -1), 20.0f, 1.0f, 0.0f);
+    std::vector<ktBody*> balls;
+    for (int i = 0; i < 8; ++i) balls.push_back(addCircle(*world, ktVec2(-8.0f + 1.9f * i, 0.0f), 1.0f));
+    test::run(*world, 2);
+    ASSERT_GT(world->getContactCount(), 8);
+    expectArrayMirrorsList(*world);
+
+    // Gaps at the start, in the middle and at the end of the array.
+    world->destroyBody(balls[0]);
+    world->destroyBody(balls[4]);
+    world->destroyBody(balls[7]);
+    expectArrayMirrorsList(*world);
+    expectBodyListsMatch(*world);
+    // Neighbours in the ground's list, one after the other.
+    world->destroyBody(balls[5]);
+    world->destroyBody(balls[3]);
+    world->destroyBody(balls[2]);
+    expectBodyListsMatch(*world);
+
+    // New contacts after the gaps are closed, and gaps again before the next step.
+    addCircle(*world, ktVec2(-8.0f, 0.0f), 1.0f);
+    test::run(*world, 1);
+    expectArrayMirrorsList(*world);
+    world->destroyBody(balls[1]);
+    addCircle(*world, ktVec2(1.6f, 0.0f), 1.0f);
+    test::run(*world, 3);
+    expectArrayMirrorsList(*world);
+    expectBodyListsMatch(*world);
+
+    while (world->getBodyList() && world->getBodyList() != world->getGroundBody())
+        world->destroyBody(world->getBodyList());
+    expectArrayMirrorsList(*world);
+    EXPECT_TRUE(world->contactManager->contactsTailFirst().empty());
 }
 
 } // namespace
