@@ -1,6 +1,7 @@
 #include "kinetra/ktWorld.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <unordered_set>
 
@@ -33,9 +34,10 @@ constexpr float toiMotionThreshold = 0.0019f;
 // |d1 - d2| + |w1| r1 + |w2| r2 over the sweeps' remaining motion: at least
 // the approach speed bound that the time of impact divides by.
 float sweptApproachBound(const ktShape* s1, const ktSweep& sweep1, const ktShape* s2, const ktSweep& sweep2) {
+    // Only compared with a threshold: std::fabs, branch free, serves as ktAbs.
     const ktVec2 d = (sweep1.c - sweep1.c0) - (sweep2.c - sweep2.c0);
-    return d.length() + ktAbs(sweep1.a - sweep1.a0) * s1->getSweepRadius() +
-           ktAbs(sweep2.a - sweep2.a0) * s2->getSweepRadius();
+    return d.length() + std::fabs(sweep1.a - sweep1.a0) * s1->getSweepRadius() +
+           std::fabs(sweep2.a - sweep2.a0) * s2->getSweepRadius();
 }
 
 // Puts the joint's edge at the head of the body's joint list.

@@ -4,7 +4,12 @@
 // scalar formula's results bit for bit, four (or a body's x, y and angle)
 // at a time.
 
+#include <cmath>
 #include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace kinetra {
 
@@ -33,5 +38,14 @@ inline ktLanes loadLanes(const float* values) {
 inline void storeLanes(void* out, ktLanes lanes) { std::memcpy(out, &lanes, sizeof lanes); }
 
 inline ktLanes broadcast(float value) { return ktLanes{value, value, value, value}; }
+
+// std::sqrt of each lane (both round correctly).
+inline ktLanes squareRoots(ktLanes lanes) {
+#if defined(__SSE__)
+    return _mm_sqrt_ps(lanes);
+#else
+    return ktLanes{std::sqrt(lanes[0]), std::sqrt(lanes[1]), std::sqrt(lanes[2]), std::sqrt(lanes[3])};
+#endif
+}
 
 } // namespace kinetra

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #ifdef __SSE2__
@@ -41,10 +42,21 @@ int32_t binarySearch(const std::vector<ktBound>& bounds, int32_t count, int32_t 
 // ktAABB::isValid, inline for the move of every body every step: with all
 // four ends finite, upper - lower >= 0 holds exactly when upper >= lower
 // (the difference of two unequal floats never rounds to zero).
+// With SSE the four ends side by side: finite is |end| < infinity (false for
+// NaN), and the upper ends are compared with the lower ones in two lanes.
 bool isValidBox(const ktAABB& box) {
+#ifdef __SSE2__
+    static_assert(sizeof(ktAABB) == 4 * sizeof(float));
+    const __m128 ends = _mm_loadu_ps(reinterpret_cast<const float*>(&box));
+    const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), ends);
+    const int finite = _mm_movemask_ps(_mm_cmplt_ps(magnitudes, _mm_set1_ps(std::numeric_limits<float>::infinity())));
+    const int ordered = _mm_movemask_ps(_mm_cmpge_ps(_mm_movehl_ps(ends, ends), ends));
+    return finite == 0xF && (ordered & 0x3) == 0x3;
+#else
     return std::isfinite(box.lowerBound.x) && std::isfinite(box.lowerBound.y) && std::isfinite(box.upperBound.x) &&
            std::isfinite(box.upperBound.y) && box.upperBound.x >= box.lowerBound.x &&
            box.upperBound.y >= box.lowerBound.y;
+#endif
 }
 
 } // namespace
@@ -80,7 +92,8 @@ ktBroadPhase::ktBroadPhase(const ktAABB& world, ktPairCallback* callback)
 }
 
 #ifdef __SSE2__
-ktBoundValues ktBroadPhase::quantizeLanes(const ktAABB& aabb) const {
+// Inlined, so that moveProxy's AVX copy compiles it for AVX as well.
+[[gnu::always_inline]] inline ktBoundValues ktBroadPhase::quantizeLanes(const ktAABB& aabb) const {
     const QuantizerLanes& lanes = quantizerLanes_;
     // Lanes: lower x, lower y, upper x, upper y. minps and maxps pick as
     // ktMin and ktMax do (the second operand on NaN or equality), and each

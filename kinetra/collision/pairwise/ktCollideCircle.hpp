@@ -13,6 +13,7 @@ class ktFluidParticle;
 
 // Writes the point's position, separation and id; its impulses stay as they were.
 void collideCircles(ktManifold& manifold, const ktCircle* circle1, const ktCircle* circle2);
+// The same, with the point's reference side always 0.
 void collidePolygonAndCircle(ktManifold& manifold, const ktPolygon* polygon, const ktCircle* circle);
 
 // Whether the particle lies in the circle; when it does, penetration

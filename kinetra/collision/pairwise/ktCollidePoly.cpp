@@ -16,8 +16,54 @@ namespace {
 
 constexpr float maxFloat = std::numeric_limits<float>::max();
 
-int32_t nextIndex(int32_t i, int32_t count) { return i + 1 < count ? i + 1 : 0; }
-int32_t prevIndex(int32_t i, int32_t count) { return i > 0 ? i - 1 : count - 1; }
+// The next and the previous of count indices, around; with FixedCount 4 (a
+// box, indices 0 to 3) by a mask.
+template <int32_t FixedCount>
+int32_t nextIndex(int32_t i, int32_t count) {
+    if constexpr (FixedCount == 4) return (i + 1) & 3;
+    return i + 1 < count ? i + 1 : 0;
+}
+template <int32_t FixedCount>
+int32_t prevIndex(int32_t i, int32_t count) {
+    if constexpr (FixedCount == 4) return (i - 1) & 3;
+    return i > 0 ? i - 1 : count - 1;
+}
+
+// The lane of four values that a scan keeping each value better than all
+// before it, from start, would end on; 0 when none is better than start. Such
+// a scan ends on the first lane holding the best value (NaN lanes never win,
+// and -0 ties with +0), so that is the first lane equal to the lanes' maximum
+// (or minimum), found without a branch per lane.
+template <class Better>
+int32_t firstBestOfFour(ktLanes values, float start, Better better) {
+#if defined(__SSE__)
+    constexpr bool largest = Better{}(1.0f, 0.0f);
+    // a > b ? a : b, or a < b ? a : b: b where a is NaN.
+    const auto pick = [](ktLanes a, ktLanes b) -> ktLanes {
+        if constexpr (largest)
+            return _mm_max_ps(a, b);
+        else
+            return _mm_min_ps(a, b);
+    };
+    // Each lane against start first, which turns NaN lanes into start (a
+    // lane no better than start cannot win anyway).
+    const ktLanes candidates = pick(values, broadcast(start));
+    const ktLanes pairs = pick(candidates, _mm_shuffle_ps(candidates, candidates, _MM_SHUFFLE(2, 3, 0, 1)));
+    const ktLanes best = pick(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 0, 3, 2)));
+    if (!better(best[0], start)) return 0;
+    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(values, best))));
+#else
+    int32_t index = 0;
+    float best = start;
+    for (int32_t k = 0; k < 4; ++k) {
+        if (better(values[k], best)) {
+            best = values[k];
+            index = k;
+        }
+    }
+    return index;
+#endif
+}
 
 // The index of the first of count points (coordinate arrays xs, ys, padded to
 // a multiple of four) whose dot(point, d) is better than all before it, from
@@ -25,19 +71,10 @@ int32_t prevIndex(int32_t i, int32_t count) { return i > 0 ? i - 1 : count - 1; 
 template <class Better>
 int32_t firstBest(const float* xs, const float* ys, int32_t count, ktVec2 d, float start, Better better) {
     const ktLanes dx = broadcast(d.x), dy = broadcast(d.y);
+    // Boxes, without a loop.
+    if (count == 4) return firstBestOfFour(loadLanes(xs) * dx + loadLanes(ys) * dy, start, better);
     int32_t index = 0;
     float best = start;
-    if (count == 4) {
-        // Boxes, unrolled.
-        const ktLanes dots = loadLanes(xs) * dx + loadLanes(ys) * dy;
-        for (int32_t k = 0; k < 4; ++k) {
-            if (better(dots[k], best)) {
-                best = dots[k];
-                index = k;
-            }
-        }
-        return index;
-    }
     for (int32_t base = 0; base < count; base += 4) {
         const ktLanes dots = loadLanes(xs + base) * dx + loadLanes(ys + base) * dy;
         const int32_t lanes = count - base < 4 ? count - base : 4;
@@ -97,8 +134,11 @@ float separationOfEdge(const Placed& p1, int32_t edge1, const Placed& p2) {
 // separationOfEdge of up to four edges of p1 side by side, given their world
 // normals (nx, ny) and first vertices (vx, vy) one edge per lane: each lane
 // of the vertex search works out one edge's formula, with its first-best rule.
+// This and the two searches below are inlined into the collider, so that its
+// AVX copy compiles them for AVX as well.
 template <int32_t FixedCount>
-ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy, const Placed& p2) {
+[[gnu::always_inline]] inline ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy,
+                                                         const Placed& p2) {
     const ktPolygon* poly2 = p2.poly;
     const ktMatrix22& R2 = p2.T.R;
     // mulT(R2, normal): (dot(normal, col1), dot(normal, col2))
@@ -131,7 +171,7 @@ ktLanes separationsOfEdges(ktLanes nx, ktLanes ny, ktLanes vx, ktLanes vy, const
 }
 
 template <int32_t FixedCount>
-KT_HOT_CLONES float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
+[[gnu::always_inline]] inline float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Placed& p2) {
     const ktPolygon* poly1 = p1.poly;
     const int32_t count1 = vertexCountOf<FixedCount>(poly1);
 
@@ -139,8 +179,8 @@ KT_HOT_CLONES float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Pl
     ktVec2 d = p2.world.centroid - p1.world.centroid;
     ktVec2 dLocal = mulT(p1.T.R, d);
     const int32_t edge = firstBest(poly1->normalXs.data(), poly1->normalYs.data(), count1, dLocal, -maxFloat, larger);
-    const int32_t prevEdge = prevIndex(edge, count1);
-    const int32_t nextEdge = nextIndex(edge, count1);
+    const int32_t prevEdge = prevIndex<FixedCount>(edge, count1);
+    const int32_t nextEdge = nextIndex<FixedCount>(edge, count1);
 
     // With at most four faces all of them at once, else the face and its two
     // neighbours; either way the first positive of the three wins.
@@ -186,7 +226,7 @@ KT_HOT_CLONES float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Pl
 
     // Each step must improve, so the climb ends within count1 steps.
     for (;;) {
-        int32_t candidate = upwards ? nextIndex(bestEdge, count1) : prevIndex(bestEdge, count1);
+        int32_t candidate = upwards ? nextIndex<FixedCount>(bestEdge, count1) : prevIndex<FixedCount>(bestEdge, count1);
         s = allFaces ? separations[candidate] : separationOfEdge<FixedCount>(p1, candidate, p2);
         if (s > 0.0f) return s;
         if (s > best) {
@@ -201,12 +241,12 @@ KT_HOT_CLONES float maxSeparation(int32_t& edgeIndex, const Placed& p1, const Pl
 }
 
 template <int32_t FixedCount>
-KT_HOT_CLONES void incidentEdge(ktClipVertex c[2], const Placed& p1, int32_t edge1, const Placed& p2) {
+[[gnu::always_inline]] inline void incidentEdge(ktClipVertex c[2], const Placed& p1, int32_t edge1, const Placed& p2) {
     const ktPolygon* poly2 = p2.poly;
     const int32_t count2 = vertexCountOf<FixedCount>(poly2);
     ktVec2 normal1 = mulT(p2.T.R, p1.world.normal(edge1));
     int32_t i1 = firstBest(poly2->normalXs.data(), poly2->normalYs.data(), count2, normal1, maxFloat, smaller);
-    int32_t i2 = nextIndex(i1, count2);
+    int32_t i2 = nextIndex<FixedCount>(i1, count2);
 
     c[0].v = p2.world.vertex(i1);
     c[0].id.referenceEdge = edge1 & 0xFF;
@@ -233,6 +273,29 @@ inline int32_t clipToLine(ktClipVertex vOut[2], const ktClipVertex vIn[2], const
         ++count;
     }
     return count;
+}
+
+// clipToLine where only a result of two points goes on: those two points as
+// clipToLine writes them (the kept ends in order, then the crossing point)
+// and true, or false when fewer remain. Fixed places instead of a count let
+// the points stay in registers.
+inline bool clipToLineKeepingTwo(ktClipVertex vOut[2], const ktClipVertex vIn[2], const ktVec2& normal, float offset) {
+    float distance0 = dot(normal, vIn[0].v) - offset;
+    float distance1 = dot(normal, vIn[1].v) - offset;
+    const bool keep0 = distance0 <= 0.0f;
+    if (keep0 && distance1 <= 0.0f) {
+        vOut[0] = vIn[0];
+        vOut[1] = vIn[1];
+        return true;
+    }
+    // Not both kept: two points only with one end kept and a crossing, the
+    // ends on opposite sides (which also rules out a NaN).
+    if (!(distance0 * distance1 < 0.0f)) return false;
+    vOut[0] = keep0 ? vIn[0] : vIn[1];
+    float interp = distance0 / (distance0 - distance1);
+    vOut[1].v = vIn[0].v + interp * (vIn[1].v - vIn[0].v);
+    vOut[1].id = distance0 > 0.0f ? vIn[0].id : vIn[1].id;
+    return true;
 }
 
 } // namespace
@@ -294,9 +357,8 @@ KT_HOT_CLONES void collide(ktManifold& manifold, const ktPolygon* polyA, const k
     incidentEdge<FixedCount>(incident, *p1, edge1, *p2);
 
     const ktPolygon* poly1 = p1->poly;
-    const int32_t edge2 = nextIndex(edge1, vertexCountOf<FixedCount>(poly1));
-    ktVec2 sideNormal = mul(p1->T.R, poly1->vertices[edge2] - poly1->vertices[edge1]);
-    sideNormal.normalize();
+    const int32_t edge2 = nextIndex<FixedCount>(edge1, vertexCountOf<FixedCount>(poly1));
+    const ktVec2 sideNormal = p1->world.direction(edge1);
     ktVec2 frontNormal = cross(sideNormal, 1.0f);
     const ktVec2 f1 = p1->world.vertex(edge1);
     const ktVec2 f2 = p1->world.vertex(edge2);
@@ -305,9 +367,9 @@ KT_HOT_CLONES void collide(ktManifold& manifold, const ktPolygon* polyA, const k
     float sideOffset2 = dot(sideNormal, f2);
 
     ktClipVertex clip1[2];
-    if (clipToLine(clip1, incident, -sideNormal, sideOffset1) < 2) return;
+    if (!clipToLineKeepingTwo(clip1, incident, -sideNormal, sideOffset1)) return;
     ktClipVertex clip2[2];
-    if (clipToLine(clip2, clip1, sideNormal, sideOffset2) < 2) return;
+    if (!clipToLineKeepingTwo(clip2, clip1, sideNormal, sideOffset2)) return;
 
     manifold.normal = flip ? -frontNormal : frontNormal;
     int32_t pointCount = 0;

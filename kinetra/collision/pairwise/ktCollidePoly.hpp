@@ -17,7 +17,8 @@ struct ktClipVertex {
 };
 
 // Each polygon is placed by its body's current transform; the normal points
-// from polyA to polyB.
+// from polyA to polyB. All points get the reference face as their id's
+// referenceEdge; their impulses stay as they were.
 void collidePolygons(ktManifold& manifold, const ktPolygon* polyA, const ktPolygon* polyB);
 
 // Separation of poly2 from face edge1 of poly1.

@@ -50,6 +50,7 @@ ktPolygon::ktPolygon(const ktPolyDef& def)
     computeCentroid();
     computeOrientedBox();
     computeCoreVertices();
+    computeCoreSupports();
     computeCoordinateArrays();
 }
 
@@ -59,15 +60,21 @@ void ktPolygon::computeCoordinateArrays() {
     vertexYs.assign(padded, 0.0f);
     normalXs.assign(padded, 0.0f);
     normalYs.assign(padded, 0.0f);
-    for (size_t i = 0; i < static_cast<size_t>(vertexCount); ++i) {
+    edgeXs.assign(padded, 0.0f);
+    edgeYs.assign(padded, 0.0f);
+    const size_t n = static_cast<size_t>(vertexCount);
+    for (size_t i = 0; i < n; ++i) {
         vertexXs[i] = vertices[i].x;
         vertexYs[i] = vertices[i].y;
         normalXs[i] = normals[i].x;
         normalYs[i] = normals[i].y;
+        const ktVec2 edge = vertices[(i + 1) % n] - vertices[i];
+        edgeXs[i] = edge.x;
+        edgeYs[i] = edge.y;
     }
-    world_.coordinates.assign(4 * padded, 0.0f);
+    world_.coordinates.assign(6 * padded, 0.0f);
     const float* const xs = world_.coordinates.data();
-    world_.geometry = {xs, xs + padded, xs + 2 * padded, xs + 3 * padded, ktVec2()};
+    world_.geometry = {xs, xs + padded, xs + 2 * padded, xs + 3 * padded, xs + 4 * padded, xs + 5 * padded, ktVec2()};
 }
 
 void ktPolygon::computeNormals() {
@@ -153,6 +160,13 @@ void ktPolygon::computeCoreVertices() {
     }
 }
 
+void ktPolygon::computeCoreSupports() {
+    coreSupports.assign(normals.size(), -maxFloat);
+    for (size_t i = 0; i < normals.size(); ++i) {
+        for (const ktVec2& c : coreVertices) coreSupports[i] = ktMax(coreSupports[i], dot(normals[i], c));
+    }
+}
+
 void ktPolygon::computeMassProperties(ktMassProperties& massData) {
     const int32_t n = vertexCount;
     ktVec2 c;
@@ -198,6 +212,10 @@ void ktPolygon::computeAABB(ktAABB& box, const ktTransform& transform) {
 }
 
 void ktPolygon::computeSweptAABB(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2) {
+    sweepBox(box, transform1, transform2);
+}
+
+KT_HOT_CLONES void ktPolygon::sweepBox(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2) {
     // A body's sweep mostly starts where its last one ended: that end's box
     // is reused when the start transform is the same bit for bit.
     const bool startsAtLastEnd =
@@ -291,12 +309,14 @@ void ktPolygon::updateVertexCache() {
     for (size_t i = 0; i < n; ++i) vertexCache.emplace_back(c, w[i], w[(i + 1) % n]);
 }
 
-void ktPolygon::placeInWorld(const ktTransform& transform) const {
+KT_HOT_CLONES void ktPolygon::placeInWorld(const ktTransform& transform) const {
     const size_t padded = vertexXs.size();
     float* const worldVertexXs = world_.coordinates.data();
     float* const worldVertexYs = worldVertexXs + padded;
     float* const worldNormalXs = worldVertexYs + padded;
     float* const worldNormalYs = worldNormalXs + padded;
+    float* const worldDirectionXs = worldNormalYs + padded;
+    float* const worldDirectionYs = worldDirectionXs + padded;
     world_.transform = transform;
     world_.valid = true;
     // mul(transform, v) = position + (col1 * v.x + col2 * v.y), four at a time.
@@ -310,6 +330,14 @@ void ktPolygon::placeInWorld(const ktTransform& transform) const {
         const ktLanes nx = loadLanes(normalXs.data() + base), ny = loadLanes(normalYs.data() + base);
         storeLanes(worldNormalXs + base, nx * c1x + ny * c2x);
         storeLanes(worldNormalYs + base, nx * c1y + ny * c2y);
+        // normalize(): unchanged below FLT_EPSILON, else times 1 / length.
+        const ktLanes ex = loadLanes(edgeXs.data() + base), ey = loadLanes(edgeYs.data() + base);
+        const ktLanes dx = ex * c1x + ey * c2x, dy = ex * c1y + ey * c2y;
+        const ktLanes length = squareRoots(dx * dx + dy * dy);
+        const ktLanes inverse = broadcast(1.0f) / length;
+        const auto tiny = length < broadcast(FLT_EPSILON);
+        storeLanes(worldDirectionXs + base, tiny ? dx : dx * inverse);
+        storeLanes(worldDirectionYs + base, tiny ? dy : dy * inverse);
     }
     world_.geometry.centroid = mul(transform, centroid);
 }

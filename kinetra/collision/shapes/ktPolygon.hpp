@@ -70,10 +70,15 @@ public:
         const float* vertexYs;
         const float* normalXs;
         const float* normalYs;
+        // Edge i's direction, mul(transform.R, vertex i+1 - vertex i) made
+        // unit as ktVec2::normalize does.
+        const float* directionXs;
+        const float* directionYs;
         ktVec2 centroid;
 
         ktVec2 vertex(int32_t i) const { return ktVec2(vertexXs[i], vertexYs[i]); }
         ktVec2 normal(int32_t i) const { return ktVec2(normalXs[i], normalYs[i]); }
+        ktVec2 direction(int32_t i) const { return ktVec2(directionXs[i], directionYs[i]); }
     };
     const WorldGeometry& inWorld(const ktTransform& transform) const {
         // Compared bit for bit: a transform that differs only in the sign of
@@ -87,14 +92,21 @@ public:
     std::vector<ktVec2> vertices;
     std::vector<ktVec2> normals;      // normals[i]: outward normal of edge i -> i+1
     std::vector<ktVec2> coreVertices; // outline moved inward by collisionMargin
+    // coreSupports[i]: the greatest dot(normals[i], core vertex). Mostly the
+    // face's own offset less collisionMargin, but more where a polygon
+    // thinner than twice the margin has its core outline crossed over.
+    std::vector<float> coreSupports;
     int32_t vertexCount = 0;
     // The vertices' and normals' coordinates one array each, padded with
     // zeros to a multiple of four, for dot products four at a time.
     std::vector<float> vertexXs, vertexYs, normalXs, normalYs;
+    // Edge i's vector, vertex i+1 - vertex i, padded the same way.
+    std::vector<float> edgeXs, edgeYs;
 
 private:
     // The world geometry of the last transform asked for: vertex x, vertex
-    // y, normal x and normal y, one padded section each in coordinates.
+    // y, normal x, normal y, direction x and direction y, one padded section
+    // each in coordinates.
     struct WorldCache {
         ktTransform transform;
         bool valid = false;
@@ -112,6 +124,9 @@ private:
         bool valid = false;
     };
     SweepEnd sweepEnd_;
+    // computeSweptAABB's work, outside the virtual function to be compiled
+    // also for AVX.
+    void sweepBox(ktAABB& box, const ktTransform& transform1, const ktTransform& transform2);
 
     void computeNormals();
     void computeCoordinateArrays();
@@ -119,6 +134,7 @@ private:
     void computeCentroid();
     void computeOrientedBox();
     void computeCoreVertices();
+    void computeCoreSupports();
     // The world box under a transform (computeAABB without storing it).
     [[gnu::always_inline]] ktAABB boxUnder(const ktTransform& transform) const;
     const ktTransform& bodyTransform() const;

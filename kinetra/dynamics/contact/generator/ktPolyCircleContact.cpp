@@ -7,9 +7,21 @@
 namespace kinetra {
 
 void ktPolyCircleContact::evaluate(ktContactListener* listener) {
-    ktManifold m0 = manifold;
-    collidePolygonAndCircle(manifold, static_cast<const ktPolygon*>(shape1), static_cast<const ktCircle*>(shape2));
-    reportMatchedPoints(m0, listener);
+    const auto* polygon = static_cast<const ktPolygon*>(shape1);
+    const auto* circle = static_cast<const ktCircle*>(shape2);
+    if (listener) {
+        ktManifold m0 = manifold;
+        collidePolygonAndCircle(manifold, polygon, circle);
+        reportMatchedPoints(m0, listener);
+        return;
+    }
+    // One point at most, always with reference side 0, so matching by side
+    // keeps the impulses exactly when there was a point before; and
+    // collidePolygonAndCircle leaves the point's impulses alone, so they need
+    // no copy.
+    const bool hadPoint = manifold.pointCount > 0;
+    collidePolygonAndCircle(manifold, polygon, circle);
+    carrySinglePointInPlace(hadPoint);
 }
 
 } // namespace kinetra

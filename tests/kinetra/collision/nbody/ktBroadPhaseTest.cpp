@@ -330,13 +330,17 @@ TEST_F(BroadPhaseTest, InRangeNeedsPositiveOverlapWithTheWorldBox) {
 
 TEST_F(BroadPhaseTest, InvalidBoxesAreRefusedAndChangeNothing) {
     int32_t a = bp.createProxy(box(0, 0, 1, 1), ownerData(0));
-    for (const ktAABB& bad : {box(2, 0, 1, 1), box(0, 2, 1, 1), box(kNaN, 0, 1, 1), box(0, 0, 1, kNaN),
-                              box(-kInf, 0, 1, 1), box(0, 0, kInf, 1)}) {
+    for (const ktAABB& bad :
+         {box(2, 0, 1, 1), box(0, 2, 1, 1), box(kNaN, 0, 1, 1), box(0, kNaN, 1, 1), box(0, 0, kNaN, 1),
+          box(0, 0, 1, kNaN), box(-kInf, 0, 1, 1), box(0, -kInf, 1, 1), box(0, 0, kInf, 1), box(0, 0, 1, kInf)}) {
         EXPECT_THAT([&] { bp.moveProxy(a, bad); }, ThrowsMessage<zq::core::Exception>("Invalid AABB"));
         EXPECT_THAT([&] { bp.createProxy(bad, ownerData(1)); }, ThrowsMessage<zq::core::Exception>("Invalid AABB"));
     }
     EXPECT_EQ(bp.proxyCount, 1);
     EXPECT_EQ(bp.bounds[0][bp.getProxy(a)->upperBounds[0]].value, quantizer.values(box(0, 0, 1, 1)).upperValues[0]);
+    expectConsistent(bp);
+    // Equal ends make a valid box of no size.
+    EXPECT_NO_THROW(bp.moveProxy(a, box(0.5f, 0.5f, 0.5f, 0.5f)));
     expectConsistent(bp);
 }
 

@@ -140,3 +140,78 @@ TEST(ktTimeOfImpactTest, ARotatingBarIsCaughtBeforeItSweepsThroughABox) {
     ASSERT_LT(alpha, 1.0f);
     EXPECT_GT(distanceAt(bar.get(), turning, box.get(), still, alpha), 0.0f);
 }
+
+TEST(ktTimeOfImpactTest, AFarPairIsAdvancedOnlyWhenItsFirstAdvanceStaysInsideTheStep) {
+    // Two balls head on, their cores 1 apart: the first advance covers
+    // (1 - 0.06) / speed of the step, so the pair meets inside the step
+    // exactly when that ratio is below 1.
+    auto a = makeCircle(0.5f), b = makeCircle(0.5f);
+    for (float ratio : {0.5f, 0.98f, 0.999f, 1.001f, 1.005f, 1.02f, 3.0f, 100.0f}) {
+        const float speed = 0.94f / ratio;
+        const float alpha = timeOfImpact(a.get(), moving({0, 0}, {speed, 0}), b.get(), resting({1.92f, 0}));
+        if (ratio < 1.0f) {
+            EXPECT_GT(alpha, 0.0f) << ratio;
+            EXPECT_LT(alpha, 1.0f) << ratio;
+        } else {
+            EXPECT_EQ(alpha, 1.0f) << ratio;
+        }
+    }
+    // A spinning box reaches out by its corner: the turn counts with the box's
+    // sweep radius, the corner touching within the step.
+    auto box = makeBox(1.0f, 0.1f);
+    const float alpha = timeOfImpact(box.get(), moving({0, 0}, {0, 0}, 0.0f, 1.5f), b.get(), resting({0, 1.3f}));
+    EXPECT_GT(alpha, 0.0f);
+    EXPECT_LT(alpha, 1.0f);
+}
+
+TEST(ktTimeOfImpactTest, ShapesWithoutACoreDistanceGiveZeroWhereverTheyAre) {
+    // Pairs that distance() does not measure stay at 0, even far apart and still.
+    auto box = makeBox(1, 1);
+    ktFluidParticle particle(ktVec2(50, 50), 1.0f, 0.1f);
+    EXPECT_EQ(timeOfImpact(box.get(), resting({0, 0}), &particle, resting({50, 50})), 0.0f);
+    EXPECT_EQ(timeOfImpact(&particle, resting({50, 50}), box.get(), resting({0, 0})), 0.0f);
+}
+
+TEST(ktTimeOfImpactTest, ABoxRestingOnABallMeetsItOnlyWhenItCanCloseTheGapWithinTheStep) {
+    // A box sunk 0.005 into a big ball: their cores are 0.075 apart, and the
+    // first advance must cover 0.02 of that at the approach bound (the sink,
+    // plus the turn times the box's sweep radius of about 0.368).
+    auto ball = makeCircle(7.0f);
+    auto box = makeBox(0.3f, 0.3f);
+    struct Case {
+        float sink, turn;
+        bool meets;
+    };
+    for (const Case& c : {Case{0.01f, 0.0f, false}, Case{0.019f, 0.0f, false}, Case{0.03f, 0.0f, true},
+                          Case{0.0f, 0.05f, false}, Case{0.0f, 0.2f, true}}) {
+        const ktVec2 start(0.0f, 7.295f);
+        const ktSweep boxSweep = moving(start, start - ktVec2(0.0f, c.sink), 0.0f, c.turn);
+        for (bool boxFirst : {true, false}) {
+            const float alpha = boxFirst ? timeOfImpact(box.get(), boxSweep, ball.get(), resting({0, 0}))
+                                         : timeOfImpact(ball.get(), resting({0, 0}), box.get(), boxSweep);
+            if (c.meets) {
+                EXPECT_GT(alpha, 0.0f) << c.sink << " " << c.turn;
+                EXPECT_LT(alpha, 1.0f) << c.sink << " " << c.turn;
+            } else {
+                EXPECT_EQ(alpha, 1.0f) << c.sink << " " << c.turn;
+            }
+        }
+    }
+}
+
+TEST(ktTimeOfImpactTest, AThinBoxWhoseCoreStandsOutOfItStillMeetsABall) {
+    // A box thinner than twice the margin: its core outline, moved in by the
+    // margin from each side, crosses over and stands 0.02 out of the box above
+    // and below. A ball 0.01 above that core, closing 0.01 in the step, meets
+    // it inside the step.
+    auto slab = makeBox(1.0f, 0.01f);
+    auto ball = makeCircle(1.0f);
+    const float coreTop = 0.03f, ballCore = 0.96f;
+    const ktSweep falling = moving({0, coreTop + ballCore + 0.01f}, {0, coreTop + ballCore});
+    for (bool slabFirst : {true, false}) {
+        const float alpha = slabFirst ? timeOfImpact(slab.get(), resting({0, 0}), ball.get(), falling)
+                                      : timeOfImpact(ball.get(), falling, slab.get(), resting({0, 0}));
+        EXPECT_GT(alpha, 0.0f) << slabFirst;
+        EXPECT_LT(alpha, 1.0f) << slabFirst;
+    }
+}

@@ -85,6 +85,26 @@ TEST(ktPolygonTest, BoxGeometryAndMass) {
     EXPECT_NEAR(md.I, 0.8333333f, 1e-6f);
 }
 
+TEST(ktPolygonTest, CoreSupportsBoundTheCoreAlongEachNormal) {
+    // A box's core lies the margin inside each face; a slab thinner than
+    // twice the margin has its core outline crossed over, 0.02 out of the
+    // slab above and below, and its supports say so.
+    struct Case {
+        float hx, hy;
+        float supports[4]; // along -y, +x, +y, -x
+    };
+    for (const Case& c :
+         {Case{1.0f, 0.5f, {0.46f, 0.96f, 0.46f, 0.96f}}, Case{1.0f, 0.01f, {0.03f, 0.96f, 0.03f, 0.96f}}}) {
+        const ktPolygon polygon = boxPolygon(c.hx, c.hy);
+        ASSERT_EQ(polygon.coreSupports.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(polygon.coreSupports[i], c.supports[i], 1e-5f) << c.hy << " face " << i;
+            for (const ktVec2& core : polygon.coreVertices)
+                EXPECT_LE(dot(polygon.normals[i], core), polygon.coreSupports[i]);
+        }
+    }
+}
+
 TEST(ktPolygonTest, OffsetTriangleCentroidMassAndInertiaAboutOrigin) {
     // Right triangle (2,0), (4,0), (2,2): area 2, centroid (8/3, 2/3).
     ktPolyDef def(3.0f, {{2, 0}, {4, 0}, {2, 2}});
@@ -235,6 +255,9 @@ TEST(ktPolygonTest, WorldGeometryIsExactlyTheTransformedOutlineForTheLatestTrans
             for (int i = 0; i < n; ++i) {
                 EXPECT_EQ(w.vertex(i), mul(T, polygon.vertices[i])) << n << " vertex " << i;
                 EXPECT_EQ(w.normal(i), mul(T.R, polygon.normals[i])) << n << " normal " << i;
+                ktVec2 direction = mul(T.R, polygon.vertices[(i + 1) % n] - polygon.vertices[i]);
+                direction.normalize();
+                EXPECT_EQ(w.direction(i), direction) << n << " direction " << i;
             }
             EXPECT_EQ(w.centroid, mul(T, polygon.centroid)) << n;
         }

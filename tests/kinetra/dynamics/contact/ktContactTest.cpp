@@ -143,6 +143,50 @@ TEST(ktContactTest, PolygonPointsPersistByReferenceSideAndAreReplacedWhenItChang
     EXPECT_EQ(contact.manifold.points[0].normalImpulse, 0.0f);
 }
 
+TEST(ktContactTest, PolygonImpulsesCarryAlikeWithAndWithoutAListener) {
+    auto bA = dynamicBody({0, 0});
+    auto bB = dynamicBody({0.2f, 0.9f});
+    auto boxA = makeBox(*bA, 0.5f, 0.5f);
+    auto boxB = makeBox(*bB, 0.5f, 0.5f);
+    ktPolyContact heard(boxA.get(), boxB.get()), unheard(boxA.get(), boxB.get());
+    RecordingListener listener;
+    struct Pose {
+        ktVec2 position;
+        float angle;
+    };
+    // On top, slid along, tipped onto a corner, flat again, beside, apart,
+    // beside again: points kept, one lost, one gained, the side changed.
+    const Pose poses[] = {{{0.2f, 0.9f}, 0.0f},  {{-0.3f, 0.92f}, 0.0f}, {{0.1f, 1.05f}, 0.3f}, {{0.2f, 0.9f}, 0.0f},
+                          {{0.92f, 0.1f}, 0.0f}, {{3.0f, 0.0f}, 0.0f},   {{0.92f, 0.1f}, 0.0f}};
+    float impulse = 1.0f;
+    std::vector<int32_t> counts;
+    for (const Pose& pose : poses) {
+        // The solver's impulses of the last step, one pair per point.
+        for (ktPolyContact* contact : {&heard, &unheard}) {
+            for (int32_t i = 0; i < 2; ++i) {
+                contact->manifold.points[i].normalImpulse = impulse + float(i);
+                contact->manifold.points[i].tangentImpulse = -impulse - float(i);
+            }
+        }
+        bB->transform = ktTransform(pose.position, ktMatrix22::rotation(pose.angle));
+        heard.update(&listener);
+        unheard.update(nullptr);
+        counts.push_back(heard.manifold.pointCount);
+        ASSERT_EQ(unheard.manifold.pointCount, heard.manifold.pointCount) << pose.position.x;
+        EXPECT_EQ(unheard.getManifoldCount(), heard.getManifoldCount()) << pose.position.x;
+        for (int32_t i = 0; i < heard.manifold.pointCount; ++i) {
+            const ktManifoldPoint& a = heard.manifold.points[i];
+            const ktManifoldPoint& b = unheard.manifold.points[i];
+            EXPECT_EQ(b.id.key(), a.id.key()) << pose.position.x << " point " << i;
+            EXPECT_EQ(b.normalImpulse, a.normalImpulse) << pose.position.x << " point " << i;
+            EXPECT_EQ(b.tangentImpulse, a.tangentImpulse) << pose.position.x << " point " << i;
+        }
+        impulse += 10.0f;
+    }
+    // The poses give the changes of point count they are meant to.
+    EXPECT_EQ(counts, (std::vector<int32_t>{2, 2, 1, 2, 2, 0, 2}));
+}
+
 TEST(ktContactTest, LosingOneOfTwoPointsReportsItRemovedAndWakesNobody) {
     auto bA = dynamicBody({0, 0});
     auto bB = dynamicBody({0, 0.9f});
@@ -254,6 +298,38 @@ TEST(ktContactTest, PolygonCirclePointPersistsAroundACorner) {
     bC->transform.position = ktVec2(0.5f, 0.5f);
     contact.update(&listener);
     EXPECT_EQ(listener.take(), Kinds{"persisted"});
+}
+
+TEST(ktContactTest, PolygonCircleImpulsesCarryAlikeWithAndWithoutAListener) {
+    auto bP = dynamicBody({0, 0});
+    auto bC = dynamicBody({1.3f, 0.2f});
+    auto box = makeBox(*bP, 1.0f, 1.0f);
+    auto circle = makeCircle(*bC, 0.5f);
+    ktPolyCircleContact heard(box.get(), circle.get()), unheard(box.get(), circle.get());
+    RecordingListener listener;
+    // Beside a face, beside a corner, apart, back beside the face.
+    const ktVec2 places[] = {{1.3f, 0.2f}, {1.2f, 1.2f}, {3.0f, 0.0f}, {1.3f, 0.2f}};
+    float impulse = 1.0f;
+    for (const ktVec2& place : places) {
+        // The solver's impulses of the last step.
+        for (ktPolyCircleContact* contact : {&heard, &unheard}) {
+            contact->manifold.points[0].normalImpulse = impulse;
+            contact->manifold.points[0].tangentImpulse = -impulse;
+        }
+        const bool wasTouching = heard.manifold.pointCount > 0;
+        bC->transform.position = place;
+        heard.update(&listener);
+        unheard.update(nullptr);
+        ASSERT_EQ(unheard.manifold.pointCount, heard.manifold.pointCount) << place.x;
+        EXPECT_EQ(unheard.getManifoldCount(), heard.getManifoldCount()) << place.x;
+        if (heard.manifold.pointCount == 0) continue;
+        const float expected = wasTouching ? impulse : 0.0f;
+        for (ktPolyCircleContact* contact : {&heard, &unheard}) {
+            EXPECT_EQ(contact->manifold.points[0].normalImpulse, expected) << place.x;
+            EXPECT_EQ(contact->manifold.points[0].tangentImpulse, -expected) << place.x;
+        }
+        impulse += 1.0f;
+    }
 }
 
 TEST(ktContactTest, SensorContactsAreNotSolidButReport) {
