@@ -293,7 +293,8 @@ std::vector<ktFluidParticle*> ktWorld::getFluidParticles() const {
     return fluidSimulation->getParticles();
 }
 
-void ktWorld::reportOutOfBounds(ktBody* body) {
+// Inline: it runs for every moving body every step.
+inline void ktWorld::reportOutOfBounds(ktBody* body) {
     if (!body->updateShapeProxies() && boundaryListener) boundaryListener->onOutOfBounds(body);
 }
 
