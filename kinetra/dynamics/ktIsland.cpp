@@ -82,17 +82,21 @@ void ktIsland::integrateVelocities(float dt, ktVec2 gravity) {
 }
 
 void ktIsland::integratePositions(float dt) {
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        // The bodies lie scattered in memory: load a sweep a few bodies ahead.
-        if (i + bodyPrefetchDistance < bodyCount)
-            __builtin_prefetch(&bodies[static_cast<size_t>(i + bodyPrefetchDistance)]->sweep);
-        ktBody* b = bodies[static_cast<size_t>(i)];
-        if (b->isStatic) continue;
+    const auto integrate = [dt](ktBody* b) {
+        if (b->isStatic) return;
         b->beginSweepMotion();
         b->sweep.c += dt * b->linearVelocity;
         b->sweep.a += dt * b->angularVelocity;
         b->updateTransformFromSweep();
+    };
+    // The bodies lie scattered in memory: load a sweep a few bodies ahead,
+    // in a loop of its own, so no body pays a bounds check for it.
+    int32_t i = 0;
+    for (; i + bodyPrefetchDistance < bodyCount; ++i) {
+        __builtin_prefetch(&bodies[static_cast<size_t>(i + bodyPrefetchDistance)]->sweep);
+        integrate(bodies[static_cast<size_t>(i)]);
     }
+    for (; i < bodyCount; ++i) integrate(bodies[static_cast<size_t>(i)]);
 }
 
 void ktIsland::solve(const ktTimeStep& step, ktVec2 gravity, bool allowSleep) {
