@@ -293,7 +293,8 @@ std::vector<ktFluidParticle*> ktWorld::getFluidParticles() const {
     return fluidSimulation->getParticles();
 }
 
-void ktWorld::reportOutOfBounds(ktBody* body) {
+// Inline: it runs for every moving body every step.
+inline void ktWorld::reportOutOfBounds(ktBody* body) {
     if (!body->updateShapeProxies() && boundaryListener) boundaryListener->onOutOfBounds(body);
 }
 
@@ -343,12 +344,19 @@ void ktWorld::solve(const ktTimeStep& ts) {
         int32_t stackCount = 0;
         stack_[static_cast<size_t>(stackCount++)] = seed;
         seed->flags |= ktBody::islandFlag;
+        // The static bodies met are kept at the far end of the stack: they
+        // are visited and the stack holds bodies not yet visited, all of them
+        // distinct, so both together never exceed the bodies.
+        size_t staticsBegin = stack_.size();
 
         while (stackCount > 0) {
             ktBody* b = stack_[static_cast<size_t>(--stackCount)];
             island.addBody(b);
             b->flags &= ~ktBody::sleepFlag;
-            if (b->isStatic) continue;
+            if (b->isStatic) {
+                stack_[--staticsBegin] = b;
+                continue;
+            }
 
             for (ktContactEdge* ce = b->contactList; ce; ce = ce->next) {
                 ktContact* c = ce->contact;
@@ -379,10 +387,7 @@ void ktWorld::solve(const ktTimeStep& ts) {
         island.solve(ts, gravity, doSleep);
 
         // Static bodies may join other islands.
-        for (int32_t i = 0; i < island.bodyCount; ++i) {
-            ktBody* b = island.bodies[static_cast<size_t>(i)];
-            if (b->isStatic) b->flags &= ~ktBody::islandFlag;
-        }
+        for (size_t i = staticsBegin; i < stack_.size(); ++i) stack_[i]->flags &= ~ktBody::islandFlag;
     }
 
     for (ktBody* b = bodyList; b; b = b->next) {

@@ -339,7 +339,10 @@ void ktBody::putToSleep() {
 }
 
 bool ktBody::updateShapeProxies() {
-    const ktMatrix22& startR = rotation(sweep.a0);
+    // The start of the motion mostly has its rotation in the start slot:
+    // looked up there first, the latest angle being the end's.
+    const ktMatrix22& startR =
+        sweep.a0 == rotationAngles_[startRotation] ? rotations_[startRotation] : rotation(sweep.a0);
     const ktTransform start(sweep.c0 - mul(startR, sweep.localCenter), startR);
 
     bool inRange = false;

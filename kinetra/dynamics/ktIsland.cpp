@@ -1,6 +1,8 @@
 #include "kinetra/dynamics/ktIsland.hpp"
 
 #include <cfloat>
+#include <cstdint>
+#include <cstring>
 
 #include "kinetra/dynamics/contact/ktContact.hpp"
 #include "kinetra/dynamics/joints/ktJoint.hpp"
@@ -22,6 +24,15 @@ constexpr int32_t bodyPrefetchDistance = 4;
 template <class T>
 void growTo(std::vector<T>& v, int32_t capacity) {
     if (v.size() < static_cast<size_t>(capacity)) v.resize(static_cast<size_t>(capacity));
+}
+
+// True when both dampings are zero of either sign, so neither changes a
+// velocity: one test of their bits without sign instead of two comparisons.
+bool isUndamped(const ktBody& b) {
+    uint32_t linear, angular;
+    std::memcpy(&linear, &b.linearDamping, sizeof linear);
+    std::memcpy(&angular, &b.angularDamping, sizeof angular);
+    return ((linear | angular) & 0x7FFFFFFFu) == 0;
 }
 
 } // namespace
@@ -56,8 +67,10 @@ void ktIsland::integrateVelocities(float dt, ktVec2 gravity) {
         b->force = ktVec2();
         b->torque = 0.0f;
         // Without damping the factor is exactly 1, which changes nothing.
-        if (b->linearDamping != 0.0f) b->linearVelocity *= clamp(1.0f - dt * b->linearDamping, 0.0f, 1.0f);
-        if (b->angularDamping != 0.0f) b->angularVelocity *= clamp(1.0f - dt * b->angularDamping, 0.0f, 1.0f);
+        if (!isUndamped(*b)) {
+            if (b->linearDamping != 0.0f) b->linearVelocity *= clamp(1.0f - dt * b->linearDamping, 0.0f, 1.0f);
+            if (b->angularDamping != 0.0f) b->angularVelocity *= clamp(1.0f - dt * b->angularDamping, 0.0f, 1.0f);
+        }
         if (b->linearVelocity.lengthSquared() > maxLinearVelocitySquared) {
             b->linearVelocity.normalize();
             b->linearVelocity *= maxLinearVelocity;
@@ -69,17 +82,21 @@ void ktIsland::integrateVelocities(float dt, ktVec2 gravity) {
 }
 
 void ktIsland::integratePositions(float dt) {
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        // The bodies lie scattered in memory: load a sweep a few bodies ahead.
-        if (i + bodyPrefetchDistance < bodyCount)
-            __builtin_prefetch(&bodies[static_cast<size_t>(i + bodyPrefetchDistance)]->sweep);
-        ktBody* b = bodies[static_cast<size_t>(i)];
-        if (b->isStatic) continue;
+    const auto integrate = [dt](ktBody* b) {
+        if (b->isStatic) return;
         b->beginSweepMotion();
         b->sweep.c += dt * b->linearVelocity;
         b->sweep.a += dt * b->angularVelocity;
         b->updateTransformFromSweep();
+    };
+    // The bodies lie scattered in memory: load a sweep a few bodies ahead,
+    // in a loop of its own, so no body pays a bounds check for it.
+    int32_t i = 0;
+    for (; i + bodyPrefetchDistance < bodyCount; ++i) {
+        __builtin_prefetch(&bodies[static_cast<size_t>(i + bodyPrefetchDistance)]->sweep);
+        integrate(bodies[static_cast<size_t>(i)]);
     }
+    for (; i < bodyCount; ++i) integrate(bodies[static_cast<size_t>(i)]);
 }
 
 void ktIsland::solve(const ktTimeStep& step, ktVec2 gravity, bool allowSleep) {

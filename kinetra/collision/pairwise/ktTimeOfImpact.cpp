@@ -6,6 +6,7 @@
 #include "kinetra/collision/pairwise/ktDistance.hpp"
 #include "kinetra/collision/shapes/ktCircle.hpp"
 #include "kinetra/collision/shapes/ktPolygon.hpp"
+#include "kinetra/dynamics/ktBody.hpp"
 
 namespace kinetra {
 
@@ -48,7 +49,9 @@ float leastFirstAdvance(float lowerBound) {
 // rounding margin.
 float polygonCircleStartBound(const ktPolygon& polygon, const ktSweep& polygonSweep, const ktShape& circle,
                               const ktSweep& circleSweep) {
-    const ktMatrix22 R = ktMatrix22::rotation(polygonSweep.a0);
+    // The body mostly holds that rotation already: it keeps its latest ones,
+    // each exactly as ktMatrix22::rotation builds it.
+    const ktMatrix22 R = polygon.body ? polygon.body->rotation(polygonSweep.a0) : ktMatrix22::rotation(polygonSweep.a0);
     const ktVec2 position = polygonSweep.c0 - mul(R, polygonSweep.localCenter);
     const ktVec2 centre = mulT(R, circleSweep.c0 - position);
     float separation = -FLT_MAX;

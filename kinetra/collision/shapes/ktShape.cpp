@@ -42,15 +42,6 @@ void ktShape::destroyProxy(ktBroadPhase* broadPhase) {
     proxyId = nullProxy;
 }
 
-bool ktShape::synchronize(ktBroadPhase* broadPhase, const ktTransform& transform1, const ktTransform& transform2) {
-    if (proxyId == nullProxy) return false;
-    ktAABB box;
-    computeSweptAABB(box, transform1, transform2);
-    if (!broadPhase->inRange(box)) return false;
-    broadPhase->moveProxy(proxyId, box);
-    return true;
-}
-
 void ktShape::recreateProxy(ktBroadPhase* broadPhase, const ktTransform& transform) {
     if (proxyId == nullProxy) return;
     broadPhase->destroyProxy(proxyId);

@@ -80,7 +80,16 @@ public:
     // Moves the proxy to the box swept between the two transforms; false
     // (proxy left where it was) when the shape has no proxy or the box lies
     // outside the world box.
-    virtual bool synchronize(ktBroadPhase* broadPhase, const ktTransform& transform1, const ktTransform& transform2);
+    // Defined here: no shape class overrides it, so the compiler can run it
+    // inline behind a check of the target at the callers.
+    virtual bool synchronize(ktBroadPhase* broadPhase, const ktTransform& transform1, const ktTransform& transform2) {
+        if (proxyId == nullProxy) return false;
+        ktAABB box;
+        computeSweptAABB(box, transform1, transform2);
+        if (!broadPhase->inRange(box)) return false;
+        broadPhase->moveProxy(proxyId, box);
+        return true;
+    }
     // Replaces an existing proxy by a new one at the transform's box, which
     // ends all its pairs; a shape without a proxy stays without one.
     virtual void recreateProxy(ktBroadPhase* broadPhase, const ktTransform& transform);

@@ -184,19 +184,22 @@ std::span<ktContact* const> ktContactManager::contactsTailFirst() {
 void ktContactManager::collide() {
     ktContactListener* listener = world->contactListener;
     const std::span<ktContact* const> contacts = contactsTailFirst();
+    const auto updateAwake = [listener](ktContact* c) {
+        if (!(c->body1->isSleeping() && c->body2->isSleeping())) c->update(listener);
+    };
     // In list order. The contacts lie scattered in memory: while one is
-    // updated, the one after next and the next one's bodies come in.
-    for (size_t i = contacts.size(); i-- > 0;) {
-        if (i >= 2) prefetchHead(contacts[i - 2]);
-        if (i >= 1) {
-            const ktContact* n = contacts[i - 1];
-            __builtin_prefetch(&n->body1->flags);
-            __builtin_prefetch(&n->body2->flags);
-        }
-        ktContact* c = contacts[i];
-        if (c->body1->isSleeping() && c->body2->isSleeping()) continue;
-        c->update(listener);
+    // updated, the one after next and the next one's bodies come in. The
+    // last two have nothing that far ahead and go without prefetches, so
+    // the loop checks no bounds per contact.
+    size_t i = contacts.size();
+    for (; i > 2; --i) {
+        prefetchHead(contacts[i - 3]);
+        const ktContact* n = contacts[i - 2];
+        __builtin_prefetch(&n->body1->flags);
+        __builtin_prefetch(&n->body2->flags);
+        updateAwake(contacts[i - 1]);
     }
+    while (i-- > 0) updateAwake(contacts[i]);
 }
 
 } // namespace kinetra

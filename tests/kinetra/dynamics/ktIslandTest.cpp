@@ -72,6 +72,25 @@ TEST(ktIsland, DampingAndSpeedLimits) {
     EXPECT_EQ(fast->angularVelocity, -maxAngularVelocity);
 }
 
+// Each damping acts alone when the other is zero, and a zero of either sign damps nothing.
+TEST(ktIsland, EachDampingActsAlone) {
+    auto world = test::makeWorld(ktVec2());
+    ktBodyDef def;
+    def.angularDamping = 1.0f;
+    ktBody* spinning = test::addCircle(*world, ktVec2(), 0.5f, 1.0f, 0.6f, 0.0f, def);
+    def.angularDamping = -0.0f;
+    def.linearDamping = -0.0f;
+    ktBody* free = test::addCircle(*world, ktVec2(5.0f, 0.0f), 0.5f, 1.0f, 0.6f, 0.0f, def);
+    for (ktBody* b : {spinning, free}) {
+        b->linearVelocity = ktVec2(2.0f, 0.0f);
+        b->angularVelocity = 1.0f;
+        solveAlone({b}, makeStep(0.5f), ktVec2());
+        EXPECT_EQ(b->linearVelocity, ktVec2(2.0f, 0.0f));
+    }
+    EXPECT_NEAR(spinning->angularVelocity, 0.5f, 1e-6f);
+    EXPECT_EQ(free->angularVelocity, 1.0f);
+}
+
 TEST(ktIsland, SleepNeedsEveryBodyRestedAndAllowed) {
     struct Case {
         float spin;
