@@ -105,6 +105,18 @@ protected:
         }
         manifoldCount = manifold.pointCount > 0 ? 1 : 0;
     }
+    // The unreported form of reportMatchedPoints for a routine that gives all
+    // points of a manifold one key and leaves their impulses as they were:
+    // matching by key then gives new point i the impulses of old point i when
+    // the key stayed and there was one (still in place), zero otherwise.
+    void carryMatchedPointsInPlace(int32_t oldCount, int32_t oldKey) {
+        const int32_t kept = manifold.points[0].id.key() == oldKey ? oldCount : 0;
+        for (int32_t i = kept; i < manifold.pointCount; ++i) {
+            manifold.points[i].normalImpulse = 0.0f;
+            manifold.points[i].tangentImpulse = 0.0f;
+        }
+        manifoldCount = manifold.pointCount > 0 ? 1 : 0;
+    }
     // Reporting that pairs new points with old ones by identifier key: new
     // points in manifold order (persisted when an unmatched old point has the
     // same key, else added), then the unmatched old points as removed.
