@@ -142,7 +142,9 @@ bool isBmp(Bytes b) { return b.size() >= 2 && b[0] == 'B' && b[1] == 'M'; }
 
 // Walks run-length coded BMP pixels (RLE8 for 8 bits, RLE4 for 4): every
 // run and jump stays inside the image, every index inside the palette,
-// every byte inside the file.
+// every byte inside the file, and every pixel is set. The decoder leaves
+// pixels that a jump, an early end of line or an early end of the picture
+// skips as whatever its buffer held, which need not name a palette colour.
 void checkBmpRle(Bytes b, std::size_t at, std::uint64_t width, std::uint64_t height, std::uint32_t bits,
                  std::uint32_t colours, const std::string& path) {
     std::uint64_t x = 0, y = 0;
@@ -150,6 +152,7 @@ void checkBmpRle(Bytes b, std::size_t at, std::uint64_t width, std::uint64_t hei
         return bits == 8 ? std::uint32_t{value} : std::uint32_t((value >> (i % 2 ? 0 : 4)) & 15);
     };
     auto outside = [&] { reject(path, "its run-length data runs outside the image"); };
+    auto unset = [&] { reject(path, "its run-length data leaves pixels unset"); };
     for (;;) {
         if (at + 2 > b.size()) rejectShort(path);
         std::uint8_t count = b[at], value = b[at + 1];
@@ -162,16 +165,20 @@ void checkBmpRle(Bytes b, std::size_t at, std::uint64_t width, std::uint64_t hei
             x += count;
         } else if (value == 0) { // end of line
             if (y >= height) outside();
+            if (x != width) unset();
             x = 0;
             ++y;
-        } else if (value == 1) { // end of the picture
+        } else if (value == 1) { // end of the picture, after the last row or at its end
+            if (!(y == height || (y + 1 == height && x == width))) unset();
             return;
         } else if (value == 2) { // jump right and up
             if (at + 2 > b.size()) rejectShort(path);
-            x += b[at];
-            y += b[at + 1];
+            const std::uint8_t right = b[at], up = b[at + 1];
+            x += right;
+            y += up;
             at += 2;
             if (x > width || y > height) outside();
+            if (right != 0 || up != 0) unset();
         } else { // value literal pixels, padded to an even number of bytes
             std::uint64_t bytes = bits == 8 ? value : (value + 1) / 2;
             if (y >= height || x + value > width) outside();

@@ -61,6 +61,7 @@ void expectRefusals(const std::vector<RefusalCase>& cases) {
 constexpr const char* unsupported = "its format is not supported (only PNG, JPEG, BMP and TGA are)";
 constexpr const char* tooShort = "the file is shorter than the pixels its header declares";
 constexpr const char* outside = "its run-length data runs outside the image";
+constexpr const char* unset = "its run-length data leaves pixels unset";
 
 // A valid 1 x 1 icon: directory, then a 32-bit BMP info header (double height), pixel and mask.
 Bytes icon() {
@@ -171,6 +172,12 @@ TEST(DevilLoader, RefusesBmpHeadersItsDecoderWouldTrust) {
         {"rlelines.bmp", imagefiles::bmpPalette(2, 1, 8, pal2, {2, 0, 0, 0, 0, 0, 2, 1, 0, 1}, 1), outside},
         {"rleopen.bmp", imagefiles::bmpPalette(2, 1, 8, pal2, {2, 1}, 1), tooShort},
         {"rleliteral.bmp", imagefiles::bmpPalette(4, 1, 8, pal2, {0, 4, 0, 1}, 1), tooShort},
+        // Pixels the decoder would leave as its buffer held: an early end of
+        // line, an early end of the picture, a jump, and the same in RLE4.
+        {"rleshortline.bmp", imagefiles::bmpPalette(2, 2, 8, pal2, {1, 0, 0, 0, 2, 1, 0, 1}, 1), unset},
+        {"rleshortpicture.bmp", imagefiles::bmpPalette(2, 2, 8, pal2, {2, 1, 0, 1}, 1), unset},
+        {"rleskip.bmp", imagefiles::bmpPalette(2, 2, 8, pal2, {0, 2, 1, 1, 1, 0, 0, 1}, 1), unset},
+        {"rle4short.bmp", imagefiles::bmpPalette(4, 1, 4, pal2, {2, 0x01, 0, 1}, 2), unset},
         {"header.bmp", header64, "its BMP header of 64 bytes is not supported (only the 40-byte header is)"},
         {"v5.bmp", header124, "its BMP header of 124 bytes is not supported (only the 40-byte header is)"},
         {"os2.bmp", header12, "its BMP header of 12 bytes is not supported (only the 40-byte header is)"},
